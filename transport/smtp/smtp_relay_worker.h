@@ -1,0 +1,65 @@
+// TSmtpThreadEx: one worker of TSmtpRelayServer2. It claims recipients one after another from its relay and,
+// for each, asks the DNS servers for the domain's MX host (rotating servers on the watchdog's time-out),
+// runs the SMTP dialogue on its own TSmtpCli and reports exactly one result. Driven by socket events and
+// the relay's watchdog on the GUI thread; it never pumps the event loop and is deleted deferred.
+#pragma once
+
+#include "transport/smtp/smtp_relay.h"
+
+#include <QObject>
+#include <QString>
+
+class TDnsQuery;
+
+class TSmtpThreadEx : public QObject {
+    Q_OBJECT
+public:
+    explicit TSmtpThreadEx(TSmtpRelayServer2& relay);
+    ~TSmtpThreadEx() override;
+    Q_DISABLE_COPY_MOVE(TSmtpThreadEx)
+
+    // Claims the next recipient and starts on it; with none left the worker finishes.
+    void startDelivery();
+    // The relay's watchdog found the worker idle for too long.
+    void timeOut();
+    // AbortAll: a recipient in progress is reported relayStopped, then the worker finishes.
+    void abortByUser();
+
+    qint64 lastActivity() const { return m_lastActivity; }
+    bool finished() const { return m_state == State::Finished; }
+
+private:
+    enum class State {
+        Idle,         // no recipient in hand (between recipients, or not started)
+        Resolving,    // MX query out to m_dnsIndex's server
+        Delivering,   // SMTP dialogue from connect up to the reply to "."
+        Quitting,     // recipient reported; QUIT out, closed at its reply or at the watchdog's time-out
+        Finished,     // no recipient left or stopped; the relay no longer knows the worker
+    };
+
+    void setState(State state) { m_state = state; }
+    void touch();                         // activity: a reply line, a DNS answer, message text leaving
+    bool claimNext();
+    void startLookup();
+    void onDnsDone(int error);
+    void rotateDnsServer();
+    void startSmtpPhase(const QString& host, bool exhausted);
+    void onClientDone(TSmtpRequest request, int error);
+    void runNextStep(TSmtpRequest finished);
+    void messageDelivered();
+    void report(int err, const QString& comment);
+    void failAndContinue(int err, const QString& comment);
+    void closeAndContinue();
+    void finish();
+
+    TSmtpRelayServer2& m_relay;
+    TSmtpCli* m_client;                  // owned (child)
+    TDnsQuery* m_dns;                    // owned (child)
+    State m_state = State::Idle;
+    TSmtpRelayServer2::Recipient m_recipient;
+    QString m_domain;
+    bool m_reported = true;              // the recipient in hand has had its one report
+    int m_dnsIndex = 0;
+    int m_dnsAttempts = 0;
+    qint64 m_lastActivity = 0;
+};
