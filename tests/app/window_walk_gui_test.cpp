@@ -1,0 +1,281 @@
+// Every window of the program, shown once on a 1280x1024 screen at 96 and at 120 DPI, must show all its widgets
+// inside their parents and every label's text whole (tests/app/layout_faults.h). Each DPI runs in a child
+// process of this test binary on an offscreen screen configured by a platform config file; the child walks the
+// windows and takes a screenshot of each: <folder of this test binary>/screenshots/<dpi>/<window>.png, or
+// $SORVANTA_SCREENSHOTS/<dpi>/ when that is set.
+
+#include "core/base/tool_commands.h"
+#include "core/dialogs/about_form.h"
+#include "core/dialogs/input_form.h"
+#include "core/dialogs/progress_window.h"
+#include "core/editor/message_form.h"
+#include "core/editor/tables_dialog.h"
+#include "core/frame/main_form.h"
+#include "core/logs/log_viewer.h"
+#include "core/preferences/preferences_form.h"
+#include "core/project/attachments.h"
+#include "core/project/project_attachments.h"
+#include "core/project/project_files.h"
+#include "core/schedule/schedule_dialog.h"
+#include "core/sending/post_srv.h"
+#include "core/settings/accounts.h"
+#include "core/settings/ini_info.h"
+#include "core/verify/verify_form.h"
+#include "lists/db_maker_window.h"
+#include "lists/delete_from_list_dialog.h"
+#include "lists/filter_window.h"
+#include "lists/import_wizard.h"
+#include "lists/list_editor_window.h"
+#include "lists/quarvel_import.h"
+#include "lists/remove_duplicates_window.h"
+#include "lists/replace_window.h"
+#include "lists/save_results_dialog.h"
+#include "platform/string_grid.h"
+#include "tests/app/layout_faults.h"
+#include "tests/core/modal_dialogs.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_home.h"
+#include "tests/support/web_engine_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using sorvanta::test::layoutFaults;
+using sorvanta::test::MessageBoxRecorder;
+using sorvanta::test::testHome;
+using sorvanta::test::writeFileBytes;
+
+constexpr const char* dpiVariable = "SORVANTA_WALK_DPI";
+
+const bool engineReady = (sorvanta::test::prepareWebEngineForTests(), true);   // the project editor's HTML page
+
+QString screenshotFolder(int dpi)
+{
+    const QString base = qEnvironmentVariableIsSet("SORVANTA_SCREENSHOTS")
+                             ? qEnvironmentVariable("SORVANTA_SCREENSHOTS")
+                             : QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    const QString folder = base + QStringLiteral("/%1/").arg(dpi);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The pages a window shows one at a time: every tab and every step of a stacked window.
+QList<QStackedWidget*> pagedParts(QWidget* window)
+{
+    QList<QStackedWidget*> parts;
+    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>())
+        if (stack->count() > 1)
+            parts << stack;
+    return parts;
+}
+
+// The window's faults with each page of each paged part shown in turn (one part at a time).
+QStringList faultsOnEveryPage(QWidget* window)
+{
+    QStringList faults = layoutFaults(window);
+    for (QStackedWidget* stack : pagedParts(window)) {
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        const int shown = stack->currentIndex();
+        for (int page = 0; page < stack->count(); ++page) {
+            if (page == shown)
+                continue;
+            tabs ? tabs->setCurrentIndex(page) : stack->setCurrentIndex(page);
+            settle();
+            faults << layoutFaults(window);
+        }
+        tabs ? tabs->setCurrentIndex(shown) : stack->setCurrentIndex(shown);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// Runs the walk for the DPI of this process's screen; only a child started by WindowWalk runs it.
+class WindowWalkAtOneDpi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(dpiVariable))
+            GTEST_SKIP() << "run by WindowWalk.EveryWindowFitsAt96And120Dpi in a child process";
+        dpi = qEnvironmentVariableIntValue(dpiVariable);
+        DefaultIniInfo = DefaultIniInfoValues();
+        DefaultIniInfo.PathPro = testHome();
+        ProjectIniInfo = DefaultIniInfoValues();
+        ProjectIniInfo.PathPro = testHome();
+        ProjectIniInfo.ProjectName = QStringLiteral("Mailing");
+        ProjectIniInfo.Column = 1;
+        Accounts.Clear();
+        auto account = std::make_unique<tAccountObj>();
+        account->Name = QStringLiteral("Sender");
+        account->ReturnAddress = QStringLiteral("sender@origin.test");
+        account->MailDomain = QStringLiteral("mail.origin.test");
+        account->SMTPServer = QStringLiteral("smtp.origin.test");
+        Accounts.Add(std::move(account));
+        list.setColumnCount(3);
+        list.setRowCount(3);
+        list.setRowCells(0, {"name", "email", "city"});
+        list.setRowCells(1, {"Ann Lee", "ann@example.test", "Springfield"});
+        list.setRowCells(2, {"Bob Ray", "bob@example.test", "Shelbyville"});
+    }
+
+    void TearDown() override
+    {
+        ProjectIniInfo = TIniInfo();
+        ProjectAttachments.clear();
+    }
+
+    QString writeProject() const
+    {
+        const QString path = testHome() + "Mailing.eml";
+        writeFileBytes(path, "[Common]\r\nSubject=News for [Column#1]\r\nColumn=2\r\n");
+        writeFileBytes(testHome() + "Mailing.txt",
+                       "Ann Lee;ann@example.test;Springfield\r\nBob Ray;bob@example.test;Shelbyville\r\n");
+        writeFileBytes(testHome() + "Mailing.mml", "Dear [Column#1],\r\nour news.\r\n");
+        return path;
+    }
+
+    // Checks the shown window on every page and keeps a screenshot of it, or of shot when given (an MDI child
+    // that the offscreen platform leaves under the editor).
+    void check(QWidget* window, const QString& name, QWidget* shot = nullptr)
+    {
+        settle();
+        ASSERT_TRUE(window->isVisible()) << name.toStdString();
+        const QStringList faults = faultsOnEveryPage(window);
+        EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << " at " << dpi << " DPI:\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE((shot ? shot : window)->grab().save(screenshotFolder(dpi) + name + QStringLiteral(".png")));
+    }
+
+    void checkDialog(std::unique_ptr<QWidget> window, const QString& name)
+    {
+        window->show();
+        check(window.get(), name);
+        window->close();
+    }
+
+    int dpi = 96;
+    StringGrid list{3, 3};
+    MessageBoxRecorder boxes{IDNO};
+};
+
+TEST_F(WindowWalkAtOneDpi, MainWindowAndItsChildren)
+{
+    ASSERT_EQ(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), dpi);
+    auto form = std::make_unique<TMainForm>();
+    form->showMaximized();
+    QApplication::setActiveWindow(form.get());   // the MDI area maximises a new child like the active one
+    check(form.get(), "main_window");
+
+    ASSERT_EQ(OpenProject(writeProject(), false), OpenProjectOutcome::Opened);
+    QApplication::setActiveWindow(form.get());   // the list's progress window took the activation
+    check(form.get(), "main_window_project_editor");
+
+    T_PostSrv* sending = ShowSendWindow(&list, {"name", "email", "city"});
+    ASSERT_NE(sending, nullptr);
+    auto* sendingFrame = qobject_cast<QMdiSubWindow*>(sending->parentWidget());
+    ASSERT_NE(sendingFrame, nullptr);
+    check(form.get(), "main_window_sending_opened");
+    sendingFrame->showMaximized();   // as the user sees it when it takes the editor's place
+    check(form.get(), "main_window_sending", sendingFrame);
+
+    const QString log = testHome() + "send.log";
+    writeFileBytes(log, "10.12.2026 12:00:00\tann@example.test\tOk\t250 2.0.0 queued as 4F2A1\r\n"
+                        "10.12.2026 12:00:01\tbob@example.test\tNo\t550 5.1.1 no such user\r\n");
+    checkDialog(std::make_unique<T_logs>(log, "Ok", "No", form.get()), "log_viewer");
+    checkDialog(std::make_unique<TVerifyForm>(list, 1, form.get()), "verification");
+
+    form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WindowWalkAtOneDpi, Dialogs)
+{
+    checkDialog(std::make_unique<TFPref>(SettingsScope::Default), "preferences");
+    checkDialog(std::make_unique<TFPref>(SettingsScope::Project), "preferences_project");
+    checkDialog(std::make_unique<T_Schedule>(), "schedule");
+    checkDialog(std::make_unique<TAttachmentForm>(), "attachments");
+    auto input = std::make_unique<TInputForm>();
+    input->setWindowTitle(QStringLiteral("Create Directory"));
+    input->Prompt->setText(QStringLiteral("New directory name:"));
+    checkDialog(std::move(input), "input_form");
+    checkDialog(std::make_unique<TAboutForm>(), "about");
+    checkDialog(std::make_unique<T_Tables>(testHome() + "Mailing"), "tables");
+
+    TProgAddress* progress = CreateProgressWindow();
+    check(progress, "progress_window");
+    CloseProgressWindow(progress);
+}
+
+TEST_F(WindowWalkAtOneDpi, ListTools)
+{
+    const QString listFile = testHome() + "Mailing.txt";
+    writeProject();
+    checkDialog(std::make_unique<T_EditAB>(list, listFile, ";"), "list_editor");
+    checkDialog(std::make_unique<T_Replace>(list), "find_replace");
+    checkDialog(std::make_unique<TfUni>(list), "remove_duplicates");
+    checkDialog(std::make_unique<TFilterForm1>(list), "keyword_filter");
+    checkDialog(std::make_unique<T_SaveForm>(), "save_results");
+    checkDialog(std::make_unique<T_DeleteForm>(), "delete_from_list");
+    checkDialog(std::make_unique<T_Quarvel>(), "address_book_import");
+    checkDialog(std::make_unique<T_ImpVznLoad>(list), "import_wizard");
+    checkDialog(std::make_unique<TfFas>(), "db_maker");
+}
+
+// The offscreen screen at dpi: its logical DPI is the font DPI (no scaling), 1280x1024 pixels.
+QString writeScreenConfig(const QTemporaryDir& folder, int dpi)
+{
+    const QString path = folder.filePath(QStringLiteral("screen-%1.json").arg(dpi));
+    writeFileBytes(path, QStringLiteral("{\"screens\": [{\"name\": \"walk\", \"x\": 0, \"y\": 0, \"width\": 1280, "
+                                        "\"height\": 1024, \"logicalDpi\": %1, \"logicalBaseDpi\": %1, "
+                                        "\"dpr\": 1.0}]}")
+                             .arg(dpi)
+                             .toUtf8());
+    return path;
+}
+
+class WindowWalk : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowWalk, EveryWindowFits)
+{
+    const int dpi = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + writeScreenConfig(folder, dpi));
+    environment.insert(QLatin1String(dpiVariable), QString::number(dpi));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowWalkAtOneDpi.*")});
+    ASSERT_TRUE(child.waitForFinished(240000)) << "the walk at " << dpi << " DPI did not end";
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ]"))) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WindowWalk, ::testing::Values(96, 120),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+}  // namespace
