@@ -9,12 +9,12 @@
 #include "core/frame/startup_clean_up.h"
 #include "core/settings/settings_file.h"
 #include "core/verify/verify_form.h"
-#include "lists/delete_from_list_dialog.h"
-#include "lists/filter_window.h"
-#include "lists/import_wizard.h"
-#include "lists/list_editor_window.h"
-#include "lists/quarvel_import.h"
-#include "lists/save_results_dialog.h"
+#include "lists/tools/delete_from_list_dialog.h"
+#include "lists/tools/filter_window.h"
+#include "lists/import/import_wizard.h"
+#include "lists/tools/list_editor_window.h"
+#include "lists/address_book/address_book_import_window.h"
+#include "lists/tools/save_results_dialog.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>

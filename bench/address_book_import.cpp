@@ -2,7 +2,7 @@
 // imports it into a list grid as the import window does (events processed every few milliseconds), checks the
 // rows and prints the seconds. Usage: bench_address_book_import [contacts]
 
-#include "lists/address_book_import.h"
+#include "lists/address_book/address_book_import.h"
 #include "platform/string_grid.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 // Prints MB/s of both by wall and by CPU time, each the best of three runs taken in turn (grep runs once first
 // to warm the page cache).
 
-#include "lists/db_maker_engine.h"
+#include "lists/db_maker/db_maker_engine.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 
 #include "bench/list_generator.h"
 #include "core/project/list_file.h"
-#include "lists/import_splitters.h"
-#include "lists/import_wizard_model.h"
+#include "lists/import/import_splitters.h"
+#include "lists/import/import_wizard_model.h"
 #include "platform/string_grid.h"
 
 #include <QCoreApplication>

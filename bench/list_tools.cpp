@@ -8,8 +8,8 @@
 
 #include "bench/list_generator.h"
 #include "core/project/list_file.h"
-#include "lists/keyword_filter.h"
-#include "lists/remove_duplicates.h"
+#include "lists/tools/keyword_filter.h"
+#include "lists/tools/remove_duplicates.h"
 #include "platform/string_grid.h"
 #include "platform/text_file.h"
 

@@ -8,7 +8,7 @@
 //                                     PROGRAM in place of this build's (another build of it, to compare)
 // Prints the load average before and after; every child gets a home and a program folder of its own.
 
-#include "core/editor/message_form.h"
+#include "core/editor/project_editor.h"
 #include "core/editor/html_editor_page.h"
 #include "core/frame/main_form.h"
 #include "core/project/project_files.h"

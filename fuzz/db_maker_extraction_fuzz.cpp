@@ -6,11 +6,11 @@
 // window, so only the bounds are checked there).
 // Build and run: scripts/fuzz build, then scripts/fuzz run 60 db_maker_extraction_fuzz (see scripts/fuzz).
 
-#include "lists/db_maker_delimited.h"
-#include "lists/db_maker_engine.h"
-#include "lists/db_maker_field.h"
-#include "lists/db_maker_piece_modes.h"
-#include "lists/db_maker_table.h"
+#include "lists/db_maker/db_maker_delimited.h"
+#include "lists/db_maker/db_maker_engine.h"
+#include "lists/db_maker/db_maker_field.h"
+#include "lists/db_maker/db_maker_piece_modes.h"
+#include "lists/db_maker/db_maker_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // cells flattened for a list must hold no line break and no list delimiter. The first byte picks "Dos", the
 // delimiter bits and a break column.
 
-#include "lists/delimited_records.h"
-#include "lists/import_splitters.h"
-#include "lists/import_text_file.h"
+#include "lists/import/delimited_records.h"
+#include "lists/import/import_splitters.h"
+#include "lists/import/import_text_file.h"
 #include "platform/string_grid_delimited.h"
 
 #include <cstddef>

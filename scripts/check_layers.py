@@ -30,11 +30,22 @@ ALLOWED = {
     'transport/pop3': ['platform', 'transport/net', 'transport/mime'],
     'dbase': ['platform'],
     'controls': ['platform', 'platform/widgets'],
-    'lists': ['platform', 'platform/widgets', 'transport', 'dbase', 'controls'] + UP_TO_SENDING,
     'app': None,      # anything
     'bench': None,
     'fuzz': None,
 }
+# lists/ in areas: common is shared by all; import, address_book and db_maker stand side by side; the list
+# editor and its tools (tools) may open DB Maker. Every area may use core up to sending.
+LISTS_BELOW = ['platform', 'platform/widgets', 'transport', 'dbase', 'controls'] + UP_TO_SENDING
+LISTS_ORDER = [
+    ('lists/common', []),
+    ('lists/import', ['lists/common']),
+    ('lists/address_book', ['lists/common']),
+    ('lists/db_maker', ['lists/common']),
+    ('lists/tools', ['lists/common', 'lists/db_maker']),
+]
+for folder, below in LISTS_ORDER:
+    ALLOWED[folder] = LISTS_BELOW + below
 for folder, below in CORE_ORDER:
     ALLOWED[folder] = CORE_BELOW + below
 for folder in SIDE_LAYERS:
@@ -152,6 +163,9 @@ def check(root):
     edges = {}
     for path in sources(root):
         folder = folder_of(path)
+        if folder is None:
+            breaches.append(f'{path}: in no folder of the layer table')
+            continue
         for number, target in includes(root, path):
             if not os.path.exists(os.path.join(root, target)):
                 continue   # a system or generated header

@@ -2,7 +2,7 @@
 // its Tag) over the engine view WB (html_view.h). It loads the project's ".htm" or builds the page from the
 // plain body on its first showing, imports HTML files with their pictures (local ones copied, data: ones
 // written out, web ones fetched under a progress window), saves the page's source and opens the preview in
-// the default browser. The editor (message_form.h) owns it and gets tool codes 5 and 6 posted
+// the default browser. The editor (project_editor.h) owns it and gets tool codes 5 and 6 posted
 // when a page has loaded; every command that changes the page emits projectModified, a cancelled dialog none.
 #pragma once
 

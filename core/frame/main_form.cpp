@@ -10,7 +10,7 @@
 #include "core/settings/ini_info.h"
 #include "core/language/language_file.h"
 #include "core/language/language_menu.h"
-#include "core/editor/message_form.h"
+#include "core/editor/project_editor.h"
 #include "core/language/msg_language.h"
 #include "core/preferences/preferences_form.h"
 #include "core/project/project_files.h"

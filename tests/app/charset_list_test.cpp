@@ -14,7 +14,7 @@
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
 #include "transport/mime/charsets.h"
-#include "transport/mime/external_composer.h"
+#include "transport/mime/own_server_composer.h"
 #include "transport/mime/mail_date.h"
 #include "transport/smtp/smtp_relay.h"
 

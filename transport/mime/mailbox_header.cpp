@@ -2,7 +2,7 @@
 
 #include "transport/mime/mailbox_header.h"
 
-#include "transport/mime/external_composer.h"
+#include "transport/mime/own_server_composer.h"
 
 #include <algorithm>
 

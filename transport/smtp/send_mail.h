@@ -11,7 +11,7 @@
 
 #include "transport/mime/attachment_record.h"
 #include "transport/mime/charsets.h"
-#include "transport/mime/external_composer.h"
+#include "transport/mime/own_server_composer.h"
 #include "transport/mime/sasl_digest.h"
 #include "transport/net/mail_client_socket.h"
 #include "transport/smtp/smtp_reply_parser.h"

@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "transport/net/async_socket.h"
-#include "transport/mime/external_composer.h"
+#include "transport/mime/own_server_composer.h"
 #include "transport/mime/smtp_data_stream.h"
 
 #include <QFileInfo>

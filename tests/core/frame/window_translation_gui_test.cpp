@@ -9,7 +9,7 @@
 #include "core/dialogs/input_form.h"
 #include "core/logs/log_viewer.h"
 #include "core/frame/main_form.h"
-#include "core/sending/post_srv.h"
+#include "core/sending/sending_window.h"
 #include "core/preferences/preferences_form.h"
 #include "core/dialogs/progress_window.h"
 #include "core/project/project_attachments.h"

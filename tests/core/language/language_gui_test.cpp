@@ -10,7 +10,7 @@
 #include "core/language/language_properties.h"
 #include "core/frame/main_form.h"
 #include "core/language/msg_language.h"
-#include "core/sending/post_srv.h"
+#include "core/sending/sending_window.h"
 #include "core/schedule/schedule_objects.h"
 #include "core/base/user_messages.h"
 #include "tests/core/modal_dialogs.h"

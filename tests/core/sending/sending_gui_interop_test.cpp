@@ -5,10 +5,10 @@
 // and one attachment is sent both ways; each recipient must get exactly its own merged message, valid
 // MIME with the picture related to the HTML and the attachment intact, every row a result and a log line.
 
-#include "core/sending/post_srv.h"
+#include "core/sending/sending_window.h"
 
 #include "core/settings/accounts.h"
-#include "core/sending/external_sending.h"
+#include "core/sending/own_server_sending.h"
 #include "core/settings/ini_info.h"
 #include "core/project/list_file.h"
 #include "core/project/project_attachments.h"

@@ -3,7 +3,7 @@
 // between messages are built again.
 
 #include "transport/mime/composer_part_cache.h"
-#include "transport/mime/external_composer.h"
+#include "transport/mime/own_server_composer.h"
 
 #include "tests/support/test_home.h"
 #include "tests/transport/composer_test_support.h"
