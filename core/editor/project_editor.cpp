@@ -27,6 +27,7 @@
 #include "platform/widgets/colour_contrast.h"
 #include "platform/widgets/editing_area.h"
 #include "platform/widgets/focused_editor.h"
+#include "platform/widgets/safe_text_edit.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/string_grid_view.h"
 #include "platform/text_file.h"
@@ -220,7 +221,7 @@ QWidget* TNewMod2MessageForm::buildPages()
     pcl->setTabPosition(QTabWidget::South);
     tsMsg = new QWidget;
     tsMsg->setObjectName(QStringLiteral("tsMsg"));
-    Memo1 = new QTextEdit;
+    Memo1 = new SafeTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAcceptRichText(false);
     Memo1->setReadOnly(true);   // editable only while it has the focus
@@ -273,6 +274,7 @@ void TNewMod2MessageForm::buildMemoMenu()
         connect(*item.action, &QAction::triggered, this,
                 [this, tag = item.tag] { WindowMessage::post(this, WM_EDITCOMMAND, tag); });
     }
+    connect(puMemo, &QMenu::aboutToShow, this, [this] { WMEditState(EditMask(Memo1, true)); });
     WMEditState(0);
 }
 
