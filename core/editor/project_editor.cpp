@@ -252,6 +252,7 @@ QWidget* TNewMod2MessageForm::buildAttachmentRow()
     AttachmentsLB->setMinimumContentsLength(40);
     addFieldWithLabel(layout, "Label7", tr("Attachments:"), AttachmentsLB, 1);
     SpeedButton4 = addButton("SpeedButton4", QStringLiteral("..."));
+    SpeedButton4->setAccessibleName(tr("Attachment chooser"));   // its caption alone would be read as "..."
     layout->addWidget(SpeedButton4);
     return row;
 }

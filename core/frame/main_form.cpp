@@ -19,8 +19,10 @@
 #include "core/base/tool_commands.h"
 #include "core/base/user_messages.h"
 #include "platform/widgets/drop_down_accessible.h"
+#include "platform/widgets/file_dialog_names.h"
 #include "platform/widgets/focused_editor.h"
 #include "platform/widgets/safe_paste.h"
+#include "platform/widgets/tool_bar_extension_accessible.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/render_window_hider.h"
 
@@ -111,6 +113,8 @@ TMainForm::TMainForm(const CommandLineRequest& commandLine, QWidget* parent)
     new RenderWindowHider(this);   // the HTML page's scene window is no frame for screen readers
     SafePaste::install();   // line edits paste a copy of the clipboard, never its own data object
     DropDownAccessible::install();   // drop-downs named after their labels, not their current items
+    FileDialogNames::install();      // and so are those of Qt's file dialogs
+    ToolBarExtensionAccessible::install();   // the tool bar's ">>" a named button, not a nameless check box
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Sorvanta"));
     resize(900, 640);
