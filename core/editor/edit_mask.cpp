@@ -18,7 +18,7 @@ int editMaskOf(const EditAbilities& abilities)
     return mask;
 }
 
-int EditMask(const QWidget* control)
+int EditMask(const QWidget* control, bool askClipboard)
 {
     const auto* edit = qobject_cast<const QTextEdit*>(control);
     if (!edit)
@@ -26,7 +26,7 @@ int EditMask(const QWidget* control)
     EditAbilities abilities;
     abilities.canUndo = edit->document()->isUndoAvailable();
     abilities.canRedo = edit->document()->isRedoAvailable();
-    abilities.canPaste = edit->canPaste();
+    abilities.canPaste = askClipboard ? edit->canPaste() : !edit->isReadOnly();
     abilities.hasSelection = edit->textCursor().hasSelection();
     return editMaskOf(abilities);
 }

@@ -16,7 +16,9 @@ struct EditAbilities {
 
 // 16 undo + 32 redo + 4 paste + 11 (cut, copy, delete) when the selection is not empty.
 int editMaskOf(const EditAbilities& abilities);
-// The mask of control as it stands now.
-int EditMask(const QWidget* control);
+// The mask of control as it stands now. The paste bit asks the clipboard only when askClipboard (as a menu opens):
+// an owner that serves one request would be used up by a question on every change; without asking, an editable
+// control may paste.
+int EditMask(const QWidget* control, bool askClipboard = false);
 // Performs one edit command on control; false when control is no rich-text control or command is no single bit.
 bool PerformEditCommand(QWidget* control, int command);

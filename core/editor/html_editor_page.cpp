@@ -192,7 +192,7 @@ HtmlView* HtmlEditorPage::ensureView()
         showEngineMissing(error);
         return nullptr;
     }
-    keepLinesVisible(m_view);
+    keepLinesVisible(m_view, HtmlView::defaultTextFont());
     putInPagePlace(m_view);
     connect(m_view, &HtmlView::documentCompleted, this, &HtmlEditorPage::documentCompleted);
     connect(m_view, &HtmlView::loadFailed, this, &HtmlEditorPage::showLoadFailure);

@@ -128,6 +128,14 @@ const char kInsertHtmlScript[] = R"(
 
 }  // namespace
 
+QFont HtmlView::defaultTextFont()
+{
+    QFont font(QStringLiteral("serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setPointSize(12);
+    return font;
+}
+
 HtmlView* HtmlView::create(QWidget* parent, QString* error)
 {
     HtmlEngineFactory* engine = HtmlEngineModule::factory(error);

@@ -9,6 +9,7 @@
 
 #include "core/editor/html_body_rules.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ public:
     // A bound for a page that no longer answers; a busy machine may keep a live one quiet for seconds.
     static constexpr int ScriptTimeoutMs = 15000;
     static constexpr int LoadTimeoutMs = 30000;
+
+    // The font of the page's own text where the page sets none: the engine's serif font at 16 CSS pixels, which
+    // are 12 pt on the page's screen. The page's minimum height counts its lines, not the interface font's.
+    static QFont defaultTextFont();
 
     // The ".htm" or imported file, decoded as every text file of the program, with its folder as the base.
     bool loadHtmlFile(const QString& path, QString* error = nullptr);

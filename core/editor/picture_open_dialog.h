@@ -23,8 +23,6 @@ public:
     void accept() override;
 
 private:
-    void nameDropDowns();
-
     PicturePreviewPane* m_preview;
     QString m_address;   // a typed web address, in place of a file
 };

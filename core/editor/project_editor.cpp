@@ -27,6 +27,7 @@
 #include "platform/widgets/colour_contrast.h"
 #include "platform/widgets/editing_area.h"
 #include "platform/widgets/focused_editor.h"
+#include "platform/widgets/safe_text_edit.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/string_grid_view.h"
 #include "platform/text_file.h"
@@ -220,7 +221,7 @@ QWidget* TNewMod2MessageForm::buildPages()
     pcl->setTabPosition(QTabWidget::South);
     tsMsg = new QWidget;
     tsMsg->setObjectName(QStringLiteral("tsMsg"));
-    Memo1 = new QTextEdit;
+    Memo1 = new SafeTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAcceptRichText(false);
     Memo1->setReadOnly(true);   // editable only while it has the focus
@@ -251,6 +252,7 @@ QWidget* TNewMod2MessageForm::buildAttachmentRow()
     AttachmentsLB->setMinimumContentsLength(40);
     addFieldWithLabel(layout, "Label7", tr("Attachments:"), AttachmentsLB, 1);
     SpeedButton4 = addButton("SpeedButton4", QStringLiteral("..."));
+    SpeedButton4->setAccessibleName(tr("Attachment chooser"));   // its caption alone would be read as "..."
     layout->addWidget(SpeedButton4);
     return row;
 }
@@ -273,6 +275,7 @@ void TNewMod2MessageForm::buildMemoMenu()
         connect(*item.action, &QAction::triggered, this,
                 [this, tag = item.tag] { WindowMessage::post(this, WM_EDITCOMMAND, tag); });
     }
+    connect(puMemo, &QMenu::aboutToShow, this, [this] { WMEditState(EditMask(Memo1, true)); });
     WMEditState(0);
 }
 

@@ -64,6 +64,7 @@ T_Tables::T_Tables(const QString& colourFileBase, QWidget* parent)
         *colour.edit = makeEdit(this, colour.name);
         auto* button = makeToolButton(this, colour.button, QStringLiteral("..."));
         button->setProperty("Tag", colour.tag);
+        button->setAccessibleName(tr("Choose %1").arg(colour.caption));   // "..." alone tells a reader nothing
         const int tag = colour.tag;
         connect(button, &QToolButton::clicked, this, [this, tag] { ColourButtonClick(tag); });
         auto* row = new QHBoxLayout;

@@ -19,7 +19,10 @@
 #include "core/base/tool_commands.h"
 #include "core/base/user_messages.h"
 #include "platform/widgets/drop_down_accessible.h"
+#include "platform/widgets/file_dialog_names.h"
 #include "platform/widgets/focused_editor.h"
+#include "platform/widgets/safe_paste.h"
+#include "platform/widgets/tool_bar_extension_accessible.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/render_window_hider.h"
 
@@ -108,7 +111,10 @@ TMainForm::TMainForm(const CommandLineRequest& commandLine, QWidget* parent)
     MainForm = this;
     WindowHost::registerMainWindow(this, m_mdiArea, &m_commandLine, &m_openFileName);
     new RenderWindowHider(this);   // the HTML page's scene window is no frame for screen readers
+    SafePaste::install();   // line edits paste a copy of the clipboard, never its own data object
     DropDownAccessible::install();   // drop-downs named after their labels, not their current items
+    FileDialogNames::install();      // and so are those of Qt's file dialogs
+    ToolBarExtensionAccessible::install();   // the tool bar's ">>" a named button, not a nameless check box
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Sorvanta"));
     resize(900, 640);
@@ -135,7 +141,8 @@ TMainForm::TMainForm(const CommandLineRequest& commandLine, QWidget* parent)
 
     WindowMessage::post(this, WM_UPDATEMENUS);
     WindowMessage::post(this, WM_EDITSTATE, 0);
-    connect(qApp, &QApplication::focusChanged, this, &TMainForm::updateEditItems);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this] { updateEditItems(FocusedEditor::ClipboardQuestion::Skipped); });
     BuildLanguageMenu(findChild<QMenu*>(QStringLiteral("miLang")), this);
 }
 
@@ -222,7 +229,7 @@ void TMainForm::buildEditMenu()
         {"Undo1", tr("Undo"), EditUndo, {QKeySequence(tr("Ctrl+Z"))}},
         {"Redo1", tr("Redo"), EditRedo, QKeySequence::keyBindings(QKeySequence::Redo)},
     };
-    connect(menu, &QMenu::aboutToShow, this, &TMainForm::updateEditItems);
+    connect(menu, &QMenu::aboutToShow, this, [this] { updateEditItems(FocusedEditor::ClipboardQuestion::Asked); });
     for (const Item& item : items) {
         QAction* action = addItem(menu, item.name, item.caption);
         action->setShortcuts(item.shortcuts);
@@ -436,10 +443,12 @@ void TMainForm::WMEditState(int mask)
 }
 
 // The edit items follow the text field that has the focus (none enabled without one): refreshed when the
-// focus moves and before the menu opens, as selection and clipboard change in between.
-void TMainForm::updateEditItems()
+// focus moves and before the menu opens, as selection and clipboard change in between. Only the opening menu
+// asks the clipboard: a question on every focus change used up an owner that serves one request before the
+// paste came.
+void TMainForm::updateEditItems(FocusedEditor::ClipboardQuestion clipboard)
 {
-    WMEditState(FocusedEditor::commandMask(QApplication::focusWidget()));
+    WMEditState(FocusedEditor::commandMask(QApplication::focusWidget(), clipboard));
 }
 
 // ---- MDI children ----
@@ -545,7 +554,7 @@ void TMainForm::OpenAttachment1Click()
 void TMainForm::EditItemClick(int tag)
 {
     if (FocusedEditor::perform(QApplication::focusWidget(), tag))
-        updateEditItems();
+        updateEditItems(FocusedEditor::ClipboardQuestion::Skipped);
     else
         WindowMessage::post(activeProjectEditor(), WM_EDITCOMMAND, tag);
 }

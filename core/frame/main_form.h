@@ -7,6 +7,7 @@
 #include "core/base/window_host.h"
 #include "core/frame/menu_state.h"
 #include "core/frame/reopen_list.h"
+#include "platform/widgets/focused_editor.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -81,7 +82,7 @@ private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, QKeySequence::StandardKey key);
     void addHiddenItem(QMenu* menu, const char* name, const QString& caption);
-    void updateEditItems();
+    void updateEditItems(FocusedEditor::ClipboardQuestion clipboard);
     QToolButton* addToolButton(QToolBar* bar, const char* name, const QString& caption, const char* icon);
     void rebuildReopenMenu();
 

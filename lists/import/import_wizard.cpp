@@ -172,6 +172,7 @@ void T_ImpVznLoad::buildPages()
 QWidget* T_ImpVznLoad::buildFilePage()
 {
     auto* page = named(new QWidget(this), "tsFile");
+    SpeedButton5->setAccessibleName(opDlg->windowTitle());   // "..." alone tells a screen reader nothing
     auto* row = new QHBoxLayout;
     row->addWidget(eFile);
     row->addWidget(SpeedButton5);

@@ -3,9 +3,12 @@
 // Where the window then outgrows its place, the area around it scrolls (the MDI area does).
 #pragma once
 
+class QFont;
 class QWidget;
 
 inline constexpr int kEditingAreaLines = 8;
 
 // area's minimum height := lines of its font, its frame and margins included. Call it once area has its font.
 void keepLinesVisible(QWidget* area, int lines = kEditingAreaLines);
+// The same for an area that draws its text in a font of its own (a web page), measured on area's screen.
+void keepLinesVisible(QWidget* area, const QFont& textFont, int lines = kEditingAreaLines);

@@ -2,6 +2,8 @@
 
 #include "platform/widgets/focused_editor.h"
 
+#include "platform/widgets/safe_paste.h"
+
 #include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -24,16 +26,19 @@ struct Abilities {
     bool canRedo = false;
 };
 
-Abilities abilitiesOf(const QLineEdit* edit)
+Abilities abilitiesOf(const QLineEdit* edit, ClipboardQuestion clipboard)
 {
-    return {edit->isReadOnly(), edit->hasSelectedText(), edit->echoMode() == QLineEdit::Normal,
-            !QGuiApplication::clipboard()->text().isEmpty(), edit->isUndoAvailable(), edit->isRedoAvailable()};
+    const bool canPaste = clipboard == ClipboardQuestion::Skipped
+                          || SafePaste::offersText(QGuiApplication::clipboard()->mimeData(), false);
+    return {edit->isReadOnly(), edit->hasSelectedText(), edit->echoMode() == QLineEdit::Normal, canPaste,
+            edit->isUndoAvailable(), edit->isRedoAvailable()};
 }
 
 template <class TextEdit>
-Abilities abilitiesOf(const TextEdit* edit)
+Abilities abilitiesOf(const TextEdit* edit, ClipboardQuestion clipboard)
 {
-    return {edit->isReadOnly(), edit->textCursor().hasSelection(), true, edit->canPaste(),
+    const bool canPaste = clipboard == ClipboardQuestion::Skipped || edit->canPaste();
+    return {edit->isReadOnly(), edit->textCursor().hasSelection(), true, canPaste,
             edit->document()->isUndoAvailable(), edit->document()->isRedoAvailable()};
 }
 
@@ -60,7 +65,7 @@ bool performOn(QLineEdit* edit, int command)
     switch (command) {
     case Cut: edit->cut(); return true;
     case Copy: edit->copy(); return true;
-    case Paste: edit->paste(); return true;
+    case Paste: SafePaste::pasteInto(edit); return true;
     case Delete:
         if (edit->hasSelectedText())   // del() alone would take the character after the cursor
             edit->del();
@@ -101,15 +106,15 @@ QWidget* textFieldOf(QWidget* widget)
     return nullptr;
 }
 
-int commandMask(QWidget* widget)
+int commandMask(QWidget* widget, ClipboardQuestion clipboard)
 {
     QWidget* field = textFieldOf(widget);
     if (auto* line = qobject_cast<QLineEdit*>(field))
-        return maskOf(abilitiesOf(line));
+        return maskOf(abilitiesOf(line, clipboard));
     if (auto* rich = qobject_cast<QTextEdit*>(field))
-        return maskOf(abilitiesOf(rich));
+        return maskOf(abilitiesOf(rich, clipboard));
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
-        return maskOf(abilitiesOf(plain));
+        return maskOf(abilitiesOf(plain, clipboard));
     return 0;
 }
 

@@ -14,9 +14,12 @@ enum Command { Cut = 1, Copy = 2, Paste = 4, Delete = 8, Undo = 16, Redo = 32 };
 
 // The text field behind widget (widget itself, or the line edit of a spin box or combo box), or nullptr.
 QWidget* textFieldOf(QWidget* widget);
+// Whether the Paste bit asks the clipboard: an owner that serves one request is used up by the question, so
+// only the opening Edit menu asks; without asking, Paste applies to every editable field.
+enum class ClipboardQuestion { Skipped, Asked };
 // The commands that apply to widget's text field now; 0 when it has none.
-int commandMask(QWidget* widget);
-// Performs command on widget's text field; false when there is none or command is not one bit.
+int commandMask(QWidget* widget, ClipboardQuestion clipboard);
+// Performs command on widget's text field (a paste through SafePaste); false when there is none or command is not one bit.
 bool perform(QWidget* widget, int command);
 // The desktop's key sequence for command.
 QKeySequence::StandardKey standardKey(Command command);

@@ -1,12 +1,14 @@
 // What a screen reader user meets as broken, found on a shown window: a visible edit, drop-down, spin box or
 // list that has no name of its own (neither an accessible name nor a label whose buddy it is: a group box's
 // title names the group, not each field in it), two fields of one window under the same name, a drop-down
-// announced by its current item in place of its name, a check box without a name, and frames listed to screen
-// readers that never appear on the screen.
+// announced by its current item in place of its name, a drop-down whose current item a reader cannot learn (as
+// its text, and as the selected row of its list), a check box or button without a name (or one of dots only),
+// and frames listed to screen readers that never appear on the screen.
 #pragma once
 
 #include "tests/app/layout_faults.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QCheckBox>
@@ -57,8 +59,33 @@ inline QString announcedName(QWidget* widget)
     return accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
 }
 
-// A visible drop-down announced by its current item (as if that were its name), and a visible check box that
-// is announced without a name.
+// Whether a reader learns box's current item: the text of box, and for a fixed box also the one selected row
+// of its list. Empty when it does, else what it learns.
+inline QString unreadableCurrentItem(QComboBox* box)
+{
+    const QString current = box->isEditable() && box->lineEdit() ? box->lineEdit()->text() : box->currentText();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QAccessibleTextInterface* text = accessible ? accessible->textInterface() : nullptr;
+    const QString told = text ? text->text(0, text->characterCount()) : QStringLiteral("no text");
+    if (told != current)
+        return QStringLiteral("its text is \"%1\"").arg(told);
+    if (box->isEditable() || box->currentIndex() < 0)
+        return {};
+    QAccessibleInterface* list = accessible->child(0);
+    QAccessibleInterface* row = list ? list->child(box->currentIndex()) : nullptr;
+    if (!row || !row->state().selected)
+        return QStringLiteral("its row in the list is not selected");
+    return {};
+}
+
+// Whether a reader would hear name as no name: empty, or dots alone ("..." buttons).
+inline bool isNoName(const QString& name)
+{
+    return name.trimmed().remove(QLatin1Char('.')).remove(QChar(0x2026)).isEmpty();
+}
+
+// A visible drop-down announced by its current item (as if that were its name) or whose current item cannot be
+// read, and a visible check box or button that is announced without a name.
 inline QStringList announcedNameFaults(const QWidget* window)
 {
     QStringList faults;
@@ -66,10 +93,18 @@ inline QStringList announcedNameFaults(const QWidget* window)
         const QString current = box->currentText().trimmed();
         if (box->isVisible() && !current.isEmpty() && announcedName(box) == current)
             faults << QStringLiteral("announced by its current item \"%1\": ").arg(current) + widgetPath(box);
+        const QString unread = box->isVisible() && !current.isEmpty() ? unreadableCurrentItem(box) : QString();
+        if (!unread.isEmpty())
+            faults << QStringLiteral("current item \"%1\" cannot be read, %2: ").arg(current, unread)
+                          + widgetPath(box);
     }
-    for (QCheckBox* check : window->findChildren<QCheckBox*>()) {
-        if (check->isVisible() && announcedName(check).isEmpty())
-            faults << QStringLiteral("check box without a name: ") + widgetPath(check);
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        // A table's select-all corner is part of the table, out of the tab order, as in every Qt table.
+        if (button->inherits("QTableCornerButton"))
+            continue;
+        if (button->isVisible() && isNoName(announcedName(button)))
+            faults << QStringLiteral("%1 without a name: ").arg(qobject_cast<QCheckBox*>(button) ? "check box" : "button")
+                          + widgetPath(button);
     }
     return faults;
 }

@@ -151,15 +151,27 @@ inline QString screenFault(const QWidget* window)
            + widgetName(window);
 }
 
-// The areas the user works in, by component name: each must show at least this many lines of its font.
+// The areas the user works in, by component name: each must show at least this many lines of its text's font.
 inline const QStringList editingAreas{QStringLiteral("Memo1"), QStringLiteral("WB"), QStringLiteral("sgR")};
 constexpr int kEditingAreaLeastLines = 8;
+
+// The font of a web page's own text where it sets none: the engine's serif font at 16 CSS pixels, which are
+// 12 pt on the page's screen.
+inline QFont pageTextFont()
+{
+    QFont font(QStringLiteral("serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setPointSize(12);
+    return font;
+}
 
 inline QString editingAreaFault(const QWidget* widget)
 {
     if (!editingAreas.contains(widget->objectName()))
         return {};
-    const int least = kEditingAreaLeastLines * widget->fontMetrics().lineSpacing();
+    const bool page = widget->objectName() == QLatin1String("WB");   // the HTML page draws in its own font
+    const QFontMetrics metrics = page ? QFontMetrics(pageTextFont(), widget) : widget->fontMetrics();
+    const int least = kEditingAreaLeastLines * metrics.lineSpacing();
     if (widget->height() >= least)
         return {};
     return QStringLiteral("editing area %1 px high, less than %2 lines (%3 px): ")

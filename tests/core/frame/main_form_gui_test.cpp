@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -143,6 +144,25 @@ TEST_F(MainFormTest, HasItsComponentsAndStartsWithNothingToWorkOn)
     // Its attachment manager made the counter file on first start.
     ASSERT_NE(form->findChild<QObject*>(QStringLiteral("AttachmentManager")), nullptr);
     EXPECT_EQ(QFile(testHome() + "attach.idx").size(), 928);
+}
+
+// Narrower than its tool bar, the window shows a ">>" button for the rest: a button with a name to screen
+// readers, expanded while it shows the rest.
+TEST_F(MainFormTest, ToolBarOverflowButtonIsANamedButton)
+{
+    createForm();
+    form->resize(200, form->height());
+    QCoreApplication::processEvents();
+    auto* overflow = form->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(overflow && overflow->isVisible());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(overflow);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "More tools");
+    EXPECT_FALSE(accessible->state().expanded);
+    ASSERT_TRUE(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(accessible->state().expanded);
 }
 
 TEST_F(MainFormTest, FirstShowingWithoutCommandLineDisablesCutCopyPasteAndUndo)

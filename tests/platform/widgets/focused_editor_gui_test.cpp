@@ -40,7 +40,7 @@ TEST_P(FocusedEditorMaskTest, AnswersTheCommandsThatApplyNow)
 {
     QApplication::clipboard()->setText("on the clipboard");
     std::unique_ptr<QWidget> field(GetParam().make());
-    EXPECT_EQ(commandMask(field.get()), GetParam().mask);
+    EXPECT_EQ(commandMask(field.get(), ClipboardQuestion::Asked), GetParam().mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(
