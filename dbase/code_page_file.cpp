@@ -46,6 +46,23 @@ int iso8859Page(QByteArray name)
     return isNumber && part >= 1 && part <= 16 ? 28590 + part : 0;
 }
 
+// "LATIN1", "LATIN-9", "L5": the Latin alphabets as iconv names them, each an ISO 8859 part; else 0.
+int latinPage(QByteArray name)
+{
+    static constexpr int Parts[] = {1, 2, 3, 4, 9, 10, 13, 14, 15, 16};   // Latin 1 ... Latin 10
+    if (name.startsWith("LATIN"))
+        name = name.mid(5);
+    else if (name.startsWith('L'))
+        name = name.mid(1);
+    else
+        return 0;
+    if (name.startsWith('-'))
+        name = name.mid(1);
+    bool isNumber = false;
+    const int number = name.toInt(&isNumber);
+    return isNumber && number >= 1 && number <= 10 ? 28590 + Parts[number - 1] : 0;
+}
+
 // "LDID/87": a language driver id, whose page the language table gives.
 int languageDriverPage(const QByteArray& name)
 {
@@ -75,6 +92,8 @@ int codePageOfName(QByteArrayView text)
         if (name == alias.name)
             return knownPage(alias.codePage);
     if (const int page = iso8859Page(name))
+        return knownPage(page);
+    if (const int page = latinPage(name))
         return knownPage(page);
     if (const int page = languageDriverPage(name))
         return knownPage(page);

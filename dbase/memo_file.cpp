@@ -85,11 +85,13 @@ QByteArray readMemo(Layout layout, int blockSize, qint64 blockNumber, qint64 fil
     if (layout == Layout::DbaseIII)
         return readMarked(start, blockSize, fileSize, readAt);
     char blockHeader[8] = {};
-    if (readAt(start, blockHeader, 8) != 8)
-        return {};
+    const bool wholeHeader = readAt(start, blockHeader, 8) == 8;
     if (layout == Layout::FoxPro)
-        return readSized(start + 8, qFromBigEndian<quint32>(blockHeader + 4), fileSize, readAt);
-    if (QByteArrayView(blockHeader, 4) != QByteArrayView(DbaseIvSignature, 4))
+        return wholeHeader ? readSized(start + 8, qFromBigEndian<quint32>(blockHeader + 4), fileSize, readAt)
+                           : QByteArray();
+    // Without the signature the block holds a dBase III memo, which may end the file unpadded, shorter than
+    // a block header.
+    if (!wholeHeader || QByteArrayView(blockHeader, 4) != QByteArrayView(DbaseIvSignature, 4))
         return readMarked(start, blockSize, fileSize, readAt);
     const qint64 stated = qFromLittleEndian<quint32>(blockHeader + 4);   // counts the 8 header bytes
     return readSized(start + 8, stated - 8, fileSize, readAt);

@@ -3,7 +3,8 @@
 // than records; reading the file in small pieces gives the rows of reading it whole, in field mode as in the
 // table and delimited modes, and passing over records that cannot give a value gives the rows of cutting
 // each one. Records past a small hold limit are searched as they are read (their values may be cut at their
-// window, so only the bounds are checked there).
+// window, so only the bounds are checked there); tables and files of lines past a small hold limit give the
+// rows of the whole text unless a row was cut.
 // Build and run: scripts/fuzz build, then scripts/fuzz run 60 db_maker_extraction_fuzz (see scripts/fuzz).
 
 #include "lists/db_maker/db_maker_delimited.h"
@@ -11,6 +12,7 @@
 #include "lists/db_maker/db_maker_field.h"
 #include "lists/db_maker/db_maker_piece_modes.h"
 #include "lists/db_maker/db_maker_table.h"
+#include "lists/db_maker/db_maker_table_pieces.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,26 +39,46 @@ DbMakerSettings settingsFor(uint8_t choice)
     return settings;
 }
 
+struct PieceRun {
+    QList<QStringList> rows;
+    int rowsCut = 0;
+};
+
 // Table mode over bytes read maxRead at a time.
-QList<QStringList> tableRows(QByteArrayView bytes, int number, qsizetype maxRead)
+PieceRun tableRows(QByteArrayView bytes, int number, qsizetype maxRead, qsizetype holdLimit = DbMakerRecordHoldLimit)
 {
     MemoryByteSource source(bytes, maxRead);
     SlidingBuffer buffer(maxRead, true);
     buffer.reset(&source);
-    return tableRowsInPieces(buffer, number);
+    PieceRun run;
+    const PieceModeRowSink sink = [&](const QStringList& row) {
+        run.rows << row;
+        return true;
+    };
+    run.rowsCut = tableRowsInPieces(buffer, number, sink, holdLimit).rowsCut;
+    return run;
 }
 
-QList<QStringList> delimitedRows(QByteArrayView bytes, DelimitedRule rule, qsizetype maxRead)
+PieceRun delimitedRows(QByteArrayView bytes, DelimitedRule rule, qsizetype maxRead,
+                       qsizetype holdLimit = DbMakerRecordHoldLimit)
 {
     MemoryByteSource source(bytes, maxRead);
     SlidingBuffer buffer(maxRead, false);
     buffer.reset(&source);
-    QList<QStringList> all;
-    delimitedRowsInPieces(buffer, ';', rule, [&](const QList<QStringList>& rows, qsizetype) {
-        all << rows;
+    PieceRun run;
+    const PieceModeRowSink sink = [&](const QStringList& row) {
+        run.rows << row;
         return true;
-    });
-    return all;
+    };
+    run.rowsCut = delimitedRowsInPieces(buffer, ';', rule, sink, holdLimit).rowsCut;
+    return run;
+}
+
+// Past a small hold limit the rows are those of the whole text when nothing was cut; a cut row gives at most
+// one row, so never more rows than the whole text.
+bool agreesPastSmallLimit(const PieceRun& run, const QList<QStringList>& whole)
+{
+    return run.rowsCut == 0 ? run.rows == whole : run.rows.size() <= whole.size();
 }
 
 }  // namespace
@@ -83,11 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (extractFieldRows(bytes, oneByOne, smallPieces) != rows)
             std::abort();
     }
+    constexpr qsizetype smallHold = 32;
     const int table = 1 + data[0] % 3;
-    if (tableRows(bytes, table, smallPieces) != htmlTableRows(bytes, lowerAscii(bytes), table))
+    const QList<QStringList> wholeTable = htmlTableRows(bytes, lowerAscii(bytes), table);
+    if (tableRows(bytes, table, smallPieces).rows != wholeTable)
+        std::abort();
+    if (!agreesPastSmallLimit(tableRows(bytes, table, smallPieces, smallHold), wholeTable))
         std::abort();
     const DelimitedRule rule = DelimitedRule(data[0] % 3);
-    if (delimitedRows(bytes, rule, smallPieces) != delimitedRows(bytes, rule, wholeFile))
+    const QList<QStringList> wholeLines = delimitedRows(bytes, rule, wholeFile).rows;
+    if (delimitedRows(bytes, rule, smallPieces).rows != wholeLines)
+        std::abort();
+    if (!agreesPastSmallLimit(delimitedRows(bytes, rule, smallPieces, smallHold), wholeLines))
         std::abort();
     const QString line = QString::fromLatin1(bytes.first(std::min<qsizetype>(bytes.size(), 512)));
     for (DelimitedRule each : {DelimitedRule::Plain, DelimitedRule::SeveralAsOne, DelimitedRule::QuoteAware})

@@ -8,6 +8,7 @@
 #include "lists/db_maker/db_maker_pieces.h"
 #include "lists/db_maker/db_maker_record_filter.h"
 #include "lists/db_maker/db_maker_record_stream.h"
+#include "lists/db_maker/db_maker_table_pieces.h"
 #include "lists/db_maker/db_maker_walk.h"
 
 #include <QSet>
@@ -208,12 +209,7 @@ public:
             buffer.setPieceHook(stopHook());
             walk(WalkExclusion::TableMode, [&](ByteSource& source, const QString& name) {
                 buffer.reset(&source);
-                const QList<QStringList> rows = tableRowsInPieces(buffer, number);
-                if (buffer.stopped())
-                    return false;
-                for (const QStringList& row : rows)
-                    emitRow(name, row);
-                return true;
+                return counted(tableRowsInPieces(buffer, number, rowSink(buffer, name)), buffer);
             });
         }
         if (m_settings.delimitedMode && !m_result.stopped) {
@@ -222,14 +218,8 @@ public:
             buffer.setPieceHook(stopHook());
             walk(WalkExclusion::TableMode, [&](ByteSource& source, const QString& name) {
                 buffer.reset(&source);
-                return delimitedRowsInPieces(buffer, delimiter, delimitedRule(m_settings),
-                                             [&](const QList<QStringList>& rows, qsizetype bytes) {
-                                                 if (buffer.stopped())
-                                                     return false;
-                                                 for (const QStringList& row : rows)
-                                                     emitRow(name, row);
-                                                 return !m_pump.stopRequested(bytes);
-                                             });
+                const DelimitedRule rule = delimitedRule(m_settings);
+                return counted(delimitedRowsInPieces(buffer, delimiter, rule, rowSink(buffer, name)), buffer);
             });
         }
         return m_result;
@@ -239,6 +229,25 @@ private:
     SlidingBuffer::PieceHook stopHook()
     {
         return [this](qsizetype bytes) { return !m_pump.stopRequested(bytes); };
+    }
+
+    // Hands the rows of one file on. Once Stop ended the reading, the bytes held end where it stopped, so no
+    // row after that is taken.
+    PieceModeRowSink rowSink(const SlidingBuffer& buffer, const QString& name)
+    {
+        return [this, &buffer, name](const QStringList& row) {
+            if (buffer.stopped())
+                return false;
+            emitRow(name, row);
+            return !m_pump.stopRequested();
+        };
+    }
+
+    // Counts what one file's run cut; false when it was stopped.
+    bool counted(const PieceModeResult& file, const SlidingBuffer& buffer)
+    {
+        m_result.rowsCut += file.rowsCut;
+        return !file.stopped && !buffer.stopped();
     }
 
     template <typename PerFile>

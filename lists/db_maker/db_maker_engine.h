@@ -3,8 +3,9 @@
 // the pump hook is called every few milliseconds (not per entry), so a window stays responsive and Stop is
 // seen at once. A file is read once, 8 MB at a time, so memory stays bounded whatever its size: a record
 // longer than 16 MB is searched whole as it is read, its values taken from at most 1 MB each (a longer one
-// is cut and counted); a table or a line longer than 16 MB is searched in its first 16 MB. A file that
-// cannot be opened, or whose piece cannot be held in memory, is skipped and counted.
+// is cut and counted); a table or a file of lines gives every row, one row held at a time, and a table row
+// or a line longer than 16 MB gives the values that end within its first 16 MB and is counted as cut. A
+// file that cannot be opened, or whose piece cannot be held in memory, is skipped and counted.
 #pragma once
 
 #include "lists/db_maker/db_maker_pieces.h"
@@ -41,6 +42,7 @@ struct DbMakerRunResult {
     int filesSkipped = 0;    // could not be opened, read or held
     int rows = 0;
     int valuesCut = 0;       // values of records too long to hold that may run on past their 1 MB
+    int rowsCut = 0;         // table rows and lines longer than 16 MB, cut there (table and delimited modes)
 };
 
 // Field mode when "Search table inside record" is off, else table mode and/or delimited mode.

@@ -1,12 +1,11 @@
-// Table and delimited modes in pieces: see db_maker_piece_modes.h.
+// Delimited mode in pieces: see db_maker_piece_modes.h.
 
 #include "lists/db_maker/db_maker_piece_modes.h"
 
-#include "lists/db_maker/db_maker_table.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstring>
 
 namespace {
 
@@ -17,89 +16,171 @@ void holdFrom(SlidingBuffer& buffer, qint64 from, qint64 limit)
     }
 }
 
-// The offset of the number-th "<table" (each search going on 5 bytes past the last hit, as the whole-text
-// search does), with up to holdLimit bytes from there held; nothing when the file has fewer tables.
-std::optional<qint64> findTable(SlidingBuffer& buffer, int number, qsizetype holdLimit)
+// The bytes without a multi-byte UTF-8 character the end may have cut, so that a window of a line that is
+// UTF-8 stays UTF-8 (only the value the window cuts, which is left out, loses a character).
+QByteArrayView withoutCutCharacter(QByteArrayView bytes)
 {
-    constexpr QByteArrayView tag = "<table";
-    qint64 table = -5;
-    for (int found = 0; found < number; ++found) {
-        qint64 from = table + 5;
-        for (;;) {
-            const qsizetype at = buffer.lowered(from, buffer.end()).indexOf(tag);
-            if (at >= 0) {
-                table = from + at;
-                break;
+    qsizetype end = bytes.size();
+    for (int i = 0; i < 3 && end > 0 && (uchar(bytes[end - 1]) & 0xC0) == 0x80; ++i)
+        --end;
+    if (end > 0 && uchar(bytes[end - 1]) >= 0xC0)
+        --end;
+    return bytes.first(end);
+}
+
+bool anyValue(const QStringList& values)
+{
+    return std::any_of(values.begin(), values.end(), [](const QString& value) { return !value.isEmpty(); });
+}
+
+class DelimitedReader {
+public:
+    DelimitedReader(SlidingBuffer& buffer, QChar delimiter, DelimitedRule rule, const PieceModeRowSink& sink,
+                    qsizetype holdLimit)
+        : m_buffer(buffer), m_delimiter(delimiter), m_rule(rule), m_sink(sink), m_holdLimit(holdLimit)
+    {
+    }
+
+    PieceModeResult run()
+    {
+        holdFrom(m_buffer, 0, 2);
+        m_utf16 = m_buffer.text(0, m_buffer.end()).startsWith("\xFF\xFE");
+        m_unit = m_utf16 ? 2 : 1;
+        m_holdLimit -= m_holdLimit % m_unit;
+        for (qint64 start = m_utf16 ? 2 : 0;;) {
+            holdFrom(m_buffer, decodeFrom(start), start - decodeFrom(start) + 1);
+            if (start >= m_buffer.end())
+                return m_result;
+            const qint64 end = pieceEnd(start);
+            const bool taken = end < 0 ? takeCutLine(start) : takeLines(decodeFrom(start), end);
+            if (!taken) {
+                m_result.stopped = true;
+                return m_result;
             }
-            from = std::max(from, buffer.end() - tag.size() + 1);
-            if (!buffer.readMore(from))
-                return std::nullopt;
+            start = end < 0 ? nextLine(start + m_holdLimit) : end;
         }
     }
-    holdFrom(buffer, table, holdLimit);
-    return table;
-}
 
-// The end of the next piece of lines from start: just after the last line end held, reading on while there
-// is none; at the end of the file, or at the hold limit for a line that long, the end of the bytes held.
-qint64 linePieceEnd(SlidingBuffer& buffer, qint64 start, qint64 keep, qsizetype holdLimit)
-{
-    for (;;) {
-        if (buffer.atEnd())
-            return buffer.end();
-        const QByteArrayView held = buffer.text(start, buffer.end());
-        const qsizetype lastBreak = std::max(held.lastIndexOf('\n'), held.lastIndexOf('\r'));
-        if (lastBreak >= 0)
-            return start + lastBreak + 1;
-        if (held.size() >= holdLimit)
-            return buffer.end();
-        buffer.readMore(keep);
-    }
-}
+private:
+    // An 8-bit piece after the first is decoded with the line end before it, which only adds an empty line
+    // (and empty lines give no row): so a piece that happens to start with FF FE or EF BB BF is not taken for
+    // a marked file.
+    qint64 decodeFrom(qint64 start) const { return m_utf16 || start == 0 ? start : start - 1; }
 
-void addRows(QByteArrayView bytes, QChar delimiter, DelimitedRule rule, QList<QStringList>& rows)
-{
-    for (const QString& line : splitLines(decodeText(bytes))) {
-        const QStringList values = splitDelimitedLine(line, delimiter, rule);
-        if (std::any_of(values.begin(), values.end(), [](const QString& value) { return !value.isEmpty(); }))
-            rows << values;
+    // The end of the next piece of lines from start (a line start): just after the last line break within a
+    // piece's length, else within the hold limit; the end of the file when the rest fits the hold limit; -1
+    // when the line at start runs on past the hold limit.
+    qint64 pieceEnd(qint64 start)
+    {
+        const qint64 bound = start + m_holdLimit + m_unit;   // a line of holdLimit bytes and its break
+        const qint64 preferred = start + std::min(m_buffer.pieceSize(), m_holdLimit) + m_unit;
+        for (;;) {
+            const qint64 end = m_buffer.end();
+            if (m_buffer.atEnd() && end - start <= m_holdLimit)
+                return end;
+            qsizetype last = lastBreak(m_buffer.text(start, std::min(end, preferred)));
+            if (last < 0)
+                last = lastBreak(m_buffer.text(start, std::min(end, bound)));
+            if (last >= 0)
+                return start + last + m_unit;
+            if (end >= bound || m_buffer.atEnd())
+                return -1;
+            m_buffer.readMore(decodeFrom(start));
+        }
     }
-}
+
+    // Just after the first line break at or after from (a unit's start), reading on and dropping what is passed
+    // over; the end of the file when none follows.
+    qint64 nextLine(qint64 from)
+    {
+        for (qint64 position = from;;) {
+            const qint64 end = position + (m_buffer.end() - position) / m_unit * m_unit;
+            const qsizetype at = firstBreak(m_buffer.text(position, end));
+            if (at >= 0)
+                return position + at + m_unit;
+            position = end;
+            if (!m_buffer.readMore(position))
+                return m_buffer.end();
+        }
+    }
+
+    // The offset of the last (first) CR or LF unit of bytes, or -1.
+    qsizetype lastBreak(QByteArrayView bytes) const
+    {
+        if (!m_utf16)
+            return std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        for (qsizetype at = bytes.size() / 2 * 2 - 2; at >= 0; at -= 2)
+            if (isUtf16Break(bytes, at))
+                return at;
+        return -1;
+    }
+
+    qsizetype firstBreak(QByteArrayView bytes) const
+    {
+        if (!m_utf16) {
+            const qsizetype lf = bytes.indexOf('\n'), cr = bytes.indexOf('\r');
+            return lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+        }
+        for (qsizetype at = 0; at + 1 < bytes.size(); at += 2)
+            if (isUtf16Break(bytes, at))
+                return at;
+        return -1;
+    }
+
+    static bool isUtf16Break(QByteArrayView bytes, qsizetype at)
+    {
+        return bytes[at + 1] == 0 && (bytes[at] == '\n' || bytes[at] == '\r');
+    }
+
+    QString decode(QByteArrayView bytes) const
+    {
+        if (!m_utf16)
+            return decodeText(bytes);
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        std::memcpy(text.data(), bytes.data(), size_t(text.size()) * 2);
+        return text;
+    }
+
+    bool takeLines(qint64 from, qint64 to)
+    {
+        for (const QString& line : splitLines(decode(m_buffer.text(from, to)))) {
+            const QStringList values = splitDelimitedLine(line, m_delimiter, m_rule);
+            if (anyValue(values) && !m_sink(values))
+                return false;
+        }
+        return true;
+    }
+
+    // A line longer than the hold limit: the values that end within its first holdLimit bytes. A character
+    // that is no delimiter is put after them, so the value the limit cuts is always the last, and left out.
+    bool takeCutLine(qint64 start)
+    {
+        ++m_result.rowsCut;
+        QByteArrayView window = m_buffer.text(decodeFrom(start), start + m_holdLimit);
+        if (!m_utf16)
+            window = withoutCutCharacter(window);
+        const QStringList lines = splitLines(decode(window));
+        const QChar closer = m_delimiter == QLatin1Char('x') ? QLatin1Char('y') : QLatin1Char('x');
+        QStringList values = splitDelimitedLine(lines.value(lines.size() - 1) + closer, m_delimiter, m_rule);
+        if (!values.isEmpty())
+            values.removeLast();
+        return !anyValue(values) || m_sink(values);
+    }
+
+    SlidingBuffer& m_buffer;
+    QChar m_delimiter;
+    DelimitedRule m_rule;
+    const PieceModeRowSink& m_sink;
+    qsizetype m_holdLimit;
+    bool m_utf16 = false;
+    qsizetype m_unit = 1;
+    PieceModeResult m_result;
+};
 
 }  // namespace
 
-QList<QStringList> tableRowsInPieces(SlidingBuffer& buffer, int number, qsizetype holdLimit)
+PieceModeResult delimitedRowsInPieces(SlidingBuffer& buffer, QChar delimiter, DelimitedRule rule,
+                                      const PieceModeRowSink& sink, qsizetype holdLimit)
 {
-    const auto table = number < 1 ? std::nullopt : findTable(buffer, number, holdLimit);
-    if (!table)
-        return {};
-    const qint64 end = std::min(buffer.end(), *table + holdLimit);
-    return htmlTableRows(buffer.text(*table, end), buffer.lowered(*table, end), 1);
-}
-
-// Every piece but the first is decoded with the line end before it, which only adds an empty line (and empty
-// lines give no row): so a piece that happens to start with FF FE or EF BB BF is not taken for a marked file.
-bool delimitedRowsInPieces(SlidingBuffer& buffer, QChar delimiter, DelimitedRule rule, const DelimitedRowsSink& sink,
-                           qsizetype holdLimit)
-{
-    QList<QStringList> rows;
-    holdFrom(buffer, 0, 2);
-    if (buffer.text(0, buffer.end()).startsWith("\xFF\xFE")) {
-        holdFrom(buffer, 0, holdLimit);
-        const QByteArrayView text = buffer.text(0, std::min<qint64>(buffer.end(), holdLimit));
-        addRows(text, delimiter, rule, rows);
-        return sink(rows, text.size());
-    }
-    for (qint64 start = 0;;) {
-        const qint64 keep = std::max<qint64>(start - 1, 0);   // the line end before start stays
-        holdFrom(buffer, keep, start - keep + buffer.pieceSize());
-        if (start >= buffer.end())
-            return true;
-        const qint64 cut = linePieceEnd(buffer, start, keep, holdLimit);
-        rows.clear();
-        addRows(buffer.text(keep, cut), delimiter, rule, rows);
-        if (!sink(rows, qsizetype(cut - keep)))
-            return false;
-        start = cut;
-    }
+    return DelimitedReader(buffer, delimiter, rule, sink, holdLimit).run();
 }

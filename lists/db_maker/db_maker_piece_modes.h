@@ -1,25 +1,27 @@
 // DB Maker's table and delimited modes over a file read in pieces: the rows are those the whole text gives,
-// within the hold limit. Table mode holds the text from the chosen "<table" on (a table longer than the hold
-// limit is read in its first holdLimit bytes); delimited mode hands out lines a piece at a time (a UTF-16
-// file is decoded from its first holdLimit bytes, and a line longer than that is cut there).
+// however large the file or table. A line (a table row: see db_maker_table_pieces.h) is held whole up to the
+// hold limit; a longer one gives the values that end within its first holdLimit bytes, the value the limit
+// cuts and those after it are left out, and the row is counted as cut.
 #pragma once
 
 #include "lists/db_maker/db_maker_delimited.h"
 #include "lists/db_maker/db_maker_pieces.h"
 #include "lists/db_maker/db_maker_record_stream.h"
 
-#include <QList>
 #include <QStringList>
 
 #include <functional>
 
-// The rows of the number-th HTML table of the buffer's file.
-QList<QStringList> tableRowsInPieces(SlidingBuffer& buffer, int number,
-                                     qsizetype holdLimit = DbMakerRecordHoldLimit);
+// Told each row; answers false to stop.
+using PieceModeRowSink = std::function<bool(const QStringList& row)>;
 
-// Told the rows of each piece of lines and the piece's size; answers false to stop.
-using DelimitedRowsSink = std::function<bool(const QList<QStringList>& rows, qsizetype bytes)>;
-// The rows of the buffer's file, each line decoded by the program's text rule and split (lines without a
-// value give none); false when the sink stopped it.
-bool delimitedRowsInPieces(SlidingBuffer& buffer, QChar delimiter, DelimitedRule rule, const DelimitedRowsSink& sink,
-                           qsizetype holdLimit = DbMakerRecordHoldLimit);
+// What one file gave besides its rows.
+struct PieceModeResult {
+    bool stopped = false;   // the sink answered false
+    int rowsCut = 0;        // lines or table rows longer than the hold limit, cut there
+};
+
+// The rows of the buffer's file, each line decoded by the program's text rule (UTF-16 after FF FE, line by
+// line otherwise) and split (lines without a value give none).
+PieceModeResult delimitedRowsInPieces(SlidingBuffer& buffer, QChar delimiter, DelimitedRule rule,
+                                      const PieceModeRowSink& sink, qsizetype holdLimit = DbMakerRecordHoldLimit);

@@ -110,16 +110,24 @@ QList<QStringList> htmlTableRows(QByteArrayView text, QByteArrayView lowered, in
             return rows;
     }
     const Region body = matchRegion(lowered, table, "<table", "</table", lowered.size());
-    for (const Region& row : childRegions(lowered, body.contentStart, body.contentEnd, "<tr", "</tr>")) {
-        QStringList values;
-        bool anyValue = false;
-        for (const Region& cell : childRegions(lowered, row.contentStart, row.contentEnd, "<td", "</td>")) {
-            const QByteArray value = cellText(text.sliced(cell.contentStart, cell.contentEnd - cell.contentStart));
-            anyValue = anyValue || !value.isEmpty();
-            values << decodeFieldValue(value);
-        }
-        if (anyValue)
-            rows << values;
-    }
+    for (const Region& row : childRegions(lowered, body.contentStart, body.contentEnd, "<tr", "</tr>"))
+        if (auto values = htmlRowValues(text, lowered, row.contentStart, row.contentEnd, false))
+            rows << *values;
     return rows;
+}
+
+std::optional<QStringList> htmlRowValues(QByteArrayView text, QByteArrayView lowered, qsizetype contentStart,
+                                         qsizetype contentEnd, bool dropUnclosedCell)
+{
+    QList<Region> cells = childRegions(lowered, contentStart, contentEnd, "<td", "</td>");
+    if (dropUnclosedCell && !cells.isEmpty() && cells.last().contentEnd == contentEnd)
+        cells.removeLast();
+    QStringList values;
+    bool anyValue = false;
+    for (const Region& cell : cells) {
+        const QByteArray value = cellText(text.sliced(cell.contentStart, cell.contentEnd - cell.contentStart));
+        anyValue = anyValue || !value.isEmpty();
+        values << decodeFieldValue(value);
+    }
+    return anyValue ? std::optional(values) : std::nullopt;
 }

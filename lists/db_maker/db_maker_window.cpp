@@ -75,6 +75,7 @@ enum Message {
     MsgNoTextViewer = 30,
     MsgFilesSkipped = 31,
     MsgValuesCut = 32,
+    MsgRowsCut = 33,
 };
 
 QStringList dbMakerMessages()
@@ -90,7 +91,9 @@ QStringList dbMakerMessages()
             "The file %s already exists. Replace it?",
             "No program is set to show text files (text/plain), so the file cannot be viewed.",
             "%d file(s) could not be read.",
-            "%d value(s) in records too long to hold ran on past 1 MB and were cut there."};
+            "%d value(s) in records too long to hold ran on past 1 MB and were cut there.",
+            "%d table row(s) or line(s) ran on past 16 MB and were cut there; the values after that point were "
+            "left out."};
 }
 
 constexpr unsigned InformationFlags = MB_TASKMODAL | MB_ICONINFORMATION;   // 8256
@@ -432,7 +435,7 @@ void TfFas::sbFasClick(int runTag)
     finishRun(result, runTag);
 }
 
-// "Completed", and below it what the run could not take whole: files it could not read, values it cut.
+// "Completed", and below it what the run could not take whole: files it could not read, values and rows it cut.
 QString TfFas::completedText(const DbMakerRunResult& result) const
 {
     QString text = msl->text(MsgCompleted);
@@ -440,6 +443,8 @@ QString TfFas::completedText(const DbMakerRunResult& result) const
         text += "\n\n" + msl->text(MsgFilesSkipped).replace("%d", QString::number(result.filesSkipped));
     if (result.valuesCut > 0)
         text += "\n\n" + msl->text(MsgValuesCut).replace("%d", QString::number(result.valuesCut));
+    if (result.rowsCut > 0)
+        text += "\n\n" + msl->text(MsgRowsCut).replace("%d", QString::number(result.rowsCut));
     return text;
 }
 

@@ -30,6 +30,8 @@ TEST(CodePageFile, NamesAsGisAndSpreadsheetProgramsWriteThem)
         {"windows-1250", 1250}, {"OEM 850", 850}, {"ISO-8859-1", 28591}, {"iso8859-2", 28592},
         {"88591", 28591}, {"8859-5", 28595}, {"885915", 28605}, {"ISO 8859-15", 28605}, {"LDID/87", 1252},
         {"LDID/38", 866}, {"KOI8-R", 20866}, {"Big5", 950}, {"  GB2312  ", 936},
+        {"latin1", 28591}, {"L1", 28591}, {"iso8859-1", 28591}, {"ISO_8859-1", 28591}, {"Latin-9", 28605},
+        {"latin2", 28592}, {"l5", 28599}, {"LATIN10", 28606}, {"latin", 0}, {"l11", 0},
         {"", 0}, {"\n", 0}, {"unicode", 0}, {"ANSI 9999", 0}, {"8859-99", 0}, {"LDID/0", 0}, {"LDID/x", 0},
     };
     for (const NameCase& c : cases)
@@ -100,7 +102,7 @@ TEST_F(XBaseTablesTest, TextInUtf8IsFoundWithoutACodePageFile)
 TEST_F(XBaseTablesTest, CodePageFileNamesThePageInEverySpelling)
 {
     int copy = 0;
-    for (const QByteArray cpg : {"1252", "ANSI 1252", "cp1252", "Windows-1252", "ISO-8859-1", "88591"}) {
+    for (const QByteArray cpg : {"1252", "ANSI 1252", "cp1252", "Windows-1252", "ISO-8859-1", "88591", "latin1"}) {
         const QString name = QStringLiteral("latin%1").arg(++copy);
         EXPECT_EQ(readThroughDataSet(withCodePageFile("latin.dbf", name + ".dbf", name.toUtf8() + ".cpg", cpg)),
                   LatinPeople)
@@ -133,6 +135,19 @@ TEST_F(XBaseTablesTest, MemoLayoutComesFromTheVersionByte)
     QString independent = output;
     independent.remove(QChar(0));
     EXPECT_EQ(independent.split('\n', Qt::SkipEmptyParts), memo4);
+}
+
+// Version 0x83 with a language byte: the dBase III ".dbt" ends at the last memo's end mark, unpadded.
+TEST_F(XBaseTablesTest, UnpaddedDbaseThreeMemoFileGivesItsLastMemo)
+{
+    const QStringList memos{"Anna|Hello", "Bob|" + QString(600, 'y'), "Cleo|short"};
+    EXPECT_EQ(readThroughDataSet(table("memo3cp.dbf")), memos);
+
+    const auto [code, output] = runPython("read_with_dbfread.py", {table("memo3cp.dbf"), "cp1252"});
+    if (code == NotInstalled)
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(output.split('\n', Qt::SkipEmptyParts), memos);
 }
 
 TEST_F(XBaseTablesTest, IndependentReaderAgreesOnText)

@@ -7,6 +7,8 @@
 #   named.dbf    text in 1251 with language byte 0xC9 (1251) set
 #   memo4.dbf    version 0x8B with a dBase IV ".dbt" (FF FF 08 00 block headers), one memo in UTF-8
 #   memo3.dbf    version 0x83 with a dBase III ".dbt" (text ended by 0x1A 0x1A)
+#   memo3cp.dbf  the same with language byte 0x57 (1252): its ".dbt" ends at the last memo's end mark, with
+#                no padding after it
 # Text is handed to XBase as bytes, so each table holds exactly the bytes of its page. Exits 3 when the XBase
 # module is not installed.
 use strict;
@@ -56,3 +58,5 @@ write_table("named.dbf", 3, 0xC9, \@fields, in_page("cp1251", "Иван Петр
 write_table("memo4.dbf", 0x0B, 0, [["NAME", "C", 10], ["NOTE", "M", 10]],
             ["Anna", "Hello"], ["Bob", "x" x 700], ["Clara", encode("UTF-8", "Grüße aus Köln")], ["Dan", ""]);
 write_table("memo3.dbf", 3, 0, [["NAME", "C", 10], ["NOTE", "M", 10]], ["Anna", "Hello"], ["Bob", "y" x 600]);
+write_table("memo3cp.dbf", 3, 0x57, [["NAME", "C", 10], ["NOTE", "M", 10]], ["Anna", "Hello"],
+            ["Bob", "y" x 600], ["Cleo", "short"]);

@@ -1,6 +1,6 @@
 // Memo files: dBase III, dBase IV/VII and FoxPro layouts at block edges, the block-size rules, a missing memo
 // file (or one that is a FIFO or a folder), the layout of tables without a language byte, stated lengths past
-// the end of the file, and the lookup of the memo file without case.
+// the end of the file, an unpadded last memo, and the lookup of the memo file without case.
 
 #include "dbase/dbf.h"
 #include "dbase/memo_file.h"
@@ -182,6 +182,17 @@ TEST(MemoFileTest, DbaseThreeMarkNeedsASecondMarkOrZero)
     EXPECT_EQ(read(memoformat::Layout::DbaseIII, file, 1), "a\x1A" "b");
     // A memo with no end mark stops at the end of the file.
     EXPECT_EQ(read(memoformat::Layout::DbaseIII, QByteArray(512, '\0') + "tail", 1), "tail");
+}
+
+// A table of the dBase III family whose language byte names a page takes dBase IV block headers, but its
+// last memo may be a dBase III one that ends the file unpadded, shorter than a block header: it is read up to
+// its end mark or the end of the file.
+TEST(MemoFileTest, UnpaddedLastMemoShorterThanABlockHeaderIsRead)
+{
+    for (const QByteArray& last : {QByteArray("short\x1A\x1A"), QByteArray("abc"), QByteArray("x\x1A")})
+        EXPECT_EQ(read(memoformat::Layout::DbaseIV, QByteArray(512, '\0') + last, 1),
+                  last.left(last.indexOf('\x1A') < 0 ? last.size() : last.indexOf('\x1A')))
+            << last.toStdString();
 }
 
 }  // namespace

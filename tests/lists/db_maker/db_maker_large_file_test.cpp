@@ -2,7 +2,7 @@
 // space is limited, so that a run holding the whole file could only fail, never take the machine's memory:
 // the rows of every file come back (the big one's too), memory stays within a bound, and Stop is answered
 // at once while the big file is being read. A file of 2 GB without markers, one record, gives the row
-// of the whole text within the same bound.
+// of the whole text within the same bound; so do a table row and a line of 1 GB in table and delimited mode.
 
 #include "lists/db_maker/db_maker_engine.h"
 #include "tests/lists/db_maker/db_maker_fixtures.h"
@@ -67,16 +67,40 @@ DbMakerSettings noMarkerSettings(const QString& folder)
     return settings;
 }
 
+// A file of size zero bytes (sparse: no disk is used) holding texts at their offsets.
+void writeSparseFile(const QString& path, qint64 size, const QList<QPair<qint64, QByteArray>>& texts)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, off_t(size)), 0);
+    for (const auto& [offset, text] : texts)
+        EXPECT_EQ(::pwrite(fd, text.constData(), size_t(text.size()), offset), text.size());
+    ::close(fd);
+}
+
 // big.txt: 2 GB of zero bytes (sparse) holding the texts above.
 QString makeNoMarkerTree()
 {
     const QString root = testHome() + "nomarkers";
     QDir().mkpath(root);
-    const int fd = ::open(QFile::encodeName(root + "/big.txt").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_GE(fd, 0);
-    for (const auto& [offset, text] : noMarkerTexts(NoMarkerFileSize))
-        EXPECT_EQ(::pwrite(fd, text.constData(), size_t(text.size()), offset), text.size());
-    ::close(fd);
+    writeSparseFile(root + "/big.txt", NoMarkerFileSize, noMarkerTexts(NoMarkerFileSize));
+    return root;
+}
+
+constexpr qint64 LongRowFileSize = 1LL << 30;
+
+// table.htm: a table whose middle row has a cell of 1 GB of zero bytes; lines.txt: a line of 1 GB between
+// two short ones.
+QString makeLongRowTree()
+{
+    const QString root = testHome() + "longrows";
+    QDir().mkpath(root);
+    const QByteArray tableEnd = "</td></tr><tr><td>last</td></tr></table>\n";
+    writeSparseFile(root + "/table.htm", LongRowFileSize,
+                    {{0, "<table><tr><td>first</td></tr><tr><td>a</td><td>"},
+                     {LongRowFileSize - tableEnd.size(), tableEnd}});
+    writeSparseFile(root + "/lines.txt", LongRowFileSize,
+                    {{0, "first;1\nlong;"}, {LongRowFileSize - 8, "\nlast;2\n"}});
     return root;
 }
 
@@ -109,6 +133,11 @@ TEST(DbMakerLargeFile, StopIsAnsweredAtItsNextLookAtTheFlag)
 TEST(DbMakerLargeFile, AFileWithoutMarkersGivesTheRowOfTheWholeTextWithinTheMemoryBound)
 {
     runChild(makeNoMarkerTree(), "NoMarkers");
+}
+
+TEST(DbMakerLargeFile, TableAndDelimitedModesCutARowOfAGigabyteWithinTheMemoryBound)
+{
+    runChild(makeLongRowTree(), "LongRows");
 }
 
 // The row a file without markers gives when read whole, from a twin of 2 MB in memory: the reference.
@@ -183,6 +212,31 @@ TEST_F(DbMakerLargeFileChild, NoMarkers)
     EXPECT_EQ(result.filesSkipped, 0);
     EXPECT_EQ(result.valuesCut, 0);
     EXPECT_LT(use.peakGrowthBytes, MemoryBound * sanitizerAllowance()) << use.peakGrowthBytes / kMegabyte << " MB";
+}
+
+// Each mode over its file: the rows around the long one come whole, the long one gives the values that end
+// within its first 16 MB and is counted.
+TEST_F(DbMakerLargeFileChild, LongRows)
+{
+    for (const bool table : {true, false}) {
+        DbMakerSettings settings;
+        settings.folder = folder;
+        settings.mask = table ? "*.htm" : "*.txt";
+        settings.searchTable = true;
+        settings.tableMode = table;
+        settings.delimitedMode = !table;
+        QList<QStringList> rows;
+        DbMakerRunResult result;
+        DbMakerCallbacks callbacks;
+        callbacks.row = [&](const DbMakerRow& row) { rows << row.values; };
+        const ResourceUse use = measureResources([&] { result = runDbMaker(settings, callbacks); });
+        const QList<QStringList> expected = table ? QList<QStringList>{{"first"}, {"a"}, {"last"}}
+                                                  : QList<QStringList>{{"first", "1"}, {"long"}, {"last", "2"}};
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(result.rowsCut, 1);
+        EXPECT_EQ(result.filesSkipped, 0);
+        EXPECT_LT(use.peakGrowthBytes, MemoryBound * sanitizerAllowance()) << use.peakGrowthBytes / kMegabyte << " MB";
+    }
 }
 
 // Stop is set from the pump, as the window's Stop button sets it, once the big file's first row is in: the run
