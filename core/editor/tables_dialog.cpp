@@ -22,6 +22,14 @@ T_Tables::ColourChooser& colourChooser()
     return chooser;
 }
 
+QList<QColor> dialogCustomColours()
+{
+    QList<QColor> colours;
+    for (int slot = 0; slot < CustomColourCount; ++slot)
+        colours << QColorDialog::customColor(slot);
+    return colours;
+}
+
 }  // namespace
 
 std::optional<QColor> ChooseHtmlColour(QWidget* parent)
@@ -32,6 +40,19 @@ std::optional<QColor> ChooseHtmlColour(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+void LoadDialogCustomColours(const QString& fileName)
+{
+    const QList<QColor> colours = ReadCustomColourFile(fileName, dialogCustomColours());
+    for (int slot = 0; slot < CustomColourCount; ++slot)
+        QColorDialog::setCustomColor(slot, colours[slot]);
+}
+
+void StoreDialogCustomColours(const QString& fileName)
+{
+    if (const std::optional<QString> failure = WriteCustomColourFile(fileName, dialogCustomColours()))
+        ShowMessageBox(*failure, QStringLiteral("Error"), MB_OK | MB_ICONWARNING);
 }
 
 void T_Tables::setColourChooser(ColourChooser chooser)
@@ -115,12 +136,12 @@ TableParameters T_Tables::parameters() const
 void T_Tables::ColourButtonClick(int tag)
 {
     const QString colourFile = m_colourFileBase + QString::number(tag) + QStringLiteral(".hcr");
-    ReadCustomColourFile(colourFile);
+    LoadDialogCustomColours(colourFile);
     const std::optional<QColor> colour = colourChooser()(this);
     if (!colour)
         return;
     editOfTag(tag)->setText(HtmlColourText(*colour));
-    WriteCustomColourFile(colourFile);
+    StoreDialogCustomColours(colourFile);
 }
 
 std::optional<QString> TablesExecute(QWidget* parent, const QString& colourFileBase)

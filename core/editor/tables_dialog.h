@@ -49,3 +49,7 @@ private:
 std::optional<QString> TablesExecute(QWidget* parent, const QString& colourFileBase);
 // The colour dialog as the HTML page uses it: full, starting at white. nullopt when cancelled.
 std::optional<QColor> ChooseHtmlColour(QWidget* parent);
+// The colour dialog's custom colours from an ".hcr" file before it runs (a missing or unreadable file leaves
+// them), and into the file after; a file that cannot be written is named to the user with the system's reason.
+void LoadDialogCustomColours(const QString& fileName);
+void StoreDialogCustomColours(const QString& fileName);

@@ -352,6 +352,28 @@ TEST_F(MessageFormTest, DelimiterChangeReloadsTheList)
     EXPECT_TRUE(editor->modified());
 }
 
+// A modified project asks before the reload drops the grid's changes: No keeps the delimiter, Yes reloads.
+TEST_F(MessageFormTest, DelimiterChangeOfAModifiedProjectAsksFirst)
+{
+    TNewMod2MessageForm* editor = openProject();
+    editor->setModified(true);
+    const int comma = editor->SectionSymbol->findText(",");
+    editor->SectionSymbol->setCurrentIndex(comma);
+    emit editor->SectionSymbol->activated(comma);
+    EXPECT_EQ(ProjectIniInfo.SectionSymbol, ";");
+    EXPECT_EQ(editor->SectionSymbol->currentText(), ";");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Confirm");
+    EXPECT_EQ(boxes.boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
+
+    boxes.answerWith(IDYES);
+    editor->SectionSymbol->setCurrentIndex(comma);
+    emit editor->SectionSymbol->activated(comma);
+    EXPECT_EQ(ProjectIniInfo.SectionSymbol, ",");
+    EXPECT_EQ(editor->listGrid().columnCount(), 1);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
 TEST_F(MessageFormTest, DelimiterSetWithoutAListFileMarksTheProjectModified)
 {
     writeProject();

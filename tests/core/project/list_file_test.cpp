@@ -4,7 +4,6 @@
 
 #include "core/project/list_file.h"
 
-#include "platform/widgets/message_box.h"
 #include "platform/string_grid.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
@@ -377,36 +376,29 @@ struct ChangeCase {
     QString item;
     bool listFileExists;
     bool modified;
-    int answer;                   // of the question, when it is asked
-    bool asked;
     DelimiterChange change;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DecideDelimiterChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(DecideDelimiterChangeTest, AsksOnlyWhenUnsavedChangesWouldBeLost)
 {
     const ChangeCase& c = GetParam();
-    bool asked = false;
-    setMessageBoxResponder([&](const QString& text, const QString& caption, unsigned flags) {
-        asked = true;
-        EXPECT_EQ(text, "reload?");
-        EXPECT_EQ(caption, "Confirm");
-        EXPECT_EQ(flags, MB_YESNO | MB_ICONQUESTION);
-        return c.answer;
-    });
-    EXPECT_EQ(DecideDelimiterChange(";", c.item, c.listFileExists, c.modified, "reload?", "Confirm"), c.change);
-    EXPECT_EQ(asked, c.asked);
-    setMessageBoxResponder(nullptr);
+    EXPECT_EQ(DecideDelimiterChange(";", c.item, c.listFileExists, c.modified), c.change);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, DecideDelimiterChangeTest,
-    ::testing::Values(ChangeCase{"same", ";", true, true, IDYES, false, DelimiterChange::Unchanged},
-                      ChangeCase{"no_list_file", "Tab", false, true, IDYES, false, DelimiterChange::Set},
-                      ChangeCase{"unmodified_reloads", "Tab", true, false, IDNO, false, DelimiterChange::SetAndReload},
-                      ChangeCase{"modified_yes", "Space", true, true, IDYES, true, DelimiterChange::SetAndReload},
-                      ChangeCase{"modified_no", ",", true, true, IDNO, true, DelimiterChange::Refused}),
+    ::testing::Values(ChangeCase{"same", ";", true, true, DelimiterChange::Unchanged},
+                      ChangeCase{"no_list_file", "Tab", false, true, DelimiterChange::Set},
+                      ChangeCase{"unmodified_reloads", "Tab", true, false, DelimiterChange::SetAndReload},
+                      ChangeCase{"modified_yes", "Space", true, true, DelimiterChange::AskFirst},
+                      ChangeCase{"modified_no", ",", true, true, DelimiterChange::AskFirst}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
