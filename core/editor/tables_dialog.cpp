@@ -16,12 +16,6 @@
 
 namespace {
 
-T_Tables::ColourChooser& colourChooser()
-{
-    static T_Tables::ColourChooser chooser = ChooseHtmlColour;
-    return chooser;
-}
-
 QList<QColor> dialogCustomColours()
 {
     QList<QColor> colours;
@@ -53,11 +47,6 @@ void StoreDialogCustomColours(const QString& fileName)
 {
     if (const std::optional<QString> failure = WriteCustomColourFile(fileName, dialogCustomColours()))
         ShowMessageBox(*failure, QStringLiteral("Error"), MB_OK | MB_ICONWARNING);
-}
-
-void T_Tables::setColourChooser(ColourChooser chooser)
-{
-    colourChooser() = chooser ? std::move(chooser) : ChooseHtmlColour;
 }
 
 T_Tables::T_Tables(const QString& colourFileBase, QWidget* parent)
@@ -137,7 +126,7 @@ void T_Tables::ColourButtonClick(int tag)
 {
     const QString colourFile = m_colourFileBase + QString::number(tag) + QStringLiteral(".hcr");
     LoadDialogCustomColours(colourFile);
-    const std::optional<QColor> colour = colourChooser()(this);
+    const std::optional<QColor> colour = ChooseHtmlColour(this);
     if (!colour)
         return;
     editOfTag(tag)->setText(HtmlColourText(*colour));

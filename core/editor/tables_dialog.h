@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -33,10 +32,6 @@ public:
 
     TableParameters parameters() const;
     void ColourButtonClick(int tag);
-
-    // The colour dialog (tests answer here): the chosen colour, nullopt when cancelled.
-    using ColourChooser = std::function<std::optional<QColor>(QWidget* parent)>;
-    static void setColourChooser(ColourChooser chooser);
 
 private:
     QSpinBox* addSpin(const char* name, int minimum, int maximum, int value);

@@ -33,11 +33,6 @@ QString tableOpenError(const QString& fileName)
     return openTableReadOnly(table, fileName);
 }
 
-bool opensAsTable(const QString& fileName)
-{
-    return hasTableExtension(fileName) && tableOpenError(fileName).isEmpty();
-}
-
 ImportStepFacts ImportWizardModel::facts() const
 {
     ImportStepFacts facts = StepTable[m_step - 1];
