@@ -498,6 +498,11 @@ struct CloseCase {
     bool saved;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EditorCloseTest : public MessageFormTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(EditorCloseTest, AsksWhenModifiedOrOptionsChanged)
@@ -602,6 +607,11 @@ struct RecordCountCase {
     QByteArray list;   // the list file; none when null
     const char* label;
 };
+
+void PrintTo(const RecordCountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RecordCountTest : public MessageFormTest, public ::testing::WithParamInterface<RecordCountCase> {};
 

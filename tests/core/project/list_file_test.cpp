@@ -61,6 +61,11 @@ struct SplitCase {
     QStringList fields;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SplitListLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitListLineTest, GivesTheTrimmedFields)
@@ -91,6 +96,11 @@ struct DelimiterCase {
     QString stored;
     QString delimiter;
 };
+
+void PrintTo(const DelimiterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DelimiterFromNameTest : public ::testing::TestWithParam<DelimiterCase> {};
 
@@ -128,6 +138,11 @@ struct LoadCase {
     int columnCount;
     Rows records;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadListFileTest : public ::testing::TestWithParam<LoadCase> {};
 
@@ -212,6 +227,11 @@ struct SaveCase {
     QByteArray bytes;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SaveListFileTest : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveListFileTest, WritesEveryRowButTheTitles)
@@ -265,6 +285,11 @@ struct FlattenCase {
     int cellsChanged;
 };
 
+void PrintTo(const FlattenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FlattenedSaveTest : public ::testing::TestWithParam<FlattenCase> {};
 
 TEST_P(FlattenedSaveTest, KeepsEveryRecordOnItsLine)
@@ -311,6 +336,11 @@ struct ClampCase {
     int expectedColumn, expectedColumnA;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ClampColumnChoicesTest : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampColumnChoicesTest, KeepsOnlyColumnsOfTheList)
@@ -339,6 +369,11 @@ struct CleanCase {
     QString cell;
     QString cleaned;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CleanEmailAddressTest : public ::testing::TestWithParam<CleanCase> {};
 

@@ -179,6 +179,11 @@ struct StoredCase {
     int column;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StoredValuesTest : public ProjectFiles, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(StoredValuesTest, AreReadAsValidChoices)
@@ -269,6 +274,11 @@ struct NamingCase {
     QStringList existing;   // below the project folder; a trailing "/" makes a folder
     QString expected;
 };
+
+void PrintTo(const NamingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FirstFreeProjectNameTest : public ProjectFiles, public ::testing::WithParamInterface<NamingCase> {};
 
@@ -398,6 +408,11 @@ struct OpenCase {
     OpenProjectOutcome outcome;
     QStringList calls;
 };
+
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OpenProjectTest : public ProjectFiles, public ::testing::WithParamInterface<OpenCase> {};
 
