@@ -37,7 +37,6 @@ void TDbfFile::Open(const QString& fileName, TPagedFileMode mode)
 void TDbfFile::Close()
 {
     m_memo.reset();
-    m_hasRealMemoFile = false;
     m_file.close();
     m_fields = TDbfFieldDefs();
     m_nullFlagsField = -1;
@@ -135,7 +134,6 @@ void TDbfFile::openMemoFile()
     }
     const memoformat::Layout layout = memoformat::layoutOf(m_fields.family(), m_versionByte);
     m_memo = std::make_unique<TPagedMemoFile>(memoPath, m_file.mode(), layout);
-    m_hasRealMemoFile = true;
 }
 
 void TDbfFile::openProductionIndex(bool flagged)

@@ -40,7 +40,6 @@ public:
     int tableCodePage() const { return m_tableCodePage; }
     int useCodePage() const { return m_useCodePage; }
     QString memoFileExtension() const;
-    bool hasMemoFile() const { return m_hasRealMemoFile; }
 
     // The stored count of the header, and the count the file size gives (which the table uses).
     quint32 headerRecordCount() const { return m_headerRecordCount; }
@@ -80,7 +79,6 @@ private:
     int m_tableCodePage = 0;
     int m_useCodePage = 0;
     std::unique_ptr<TMemoFile> m_memo;
-    bool m_hasRealMemoFile = false;
     TDateTimeHandling m_dateTimeHandling = TDateTimeHandling::dtBDETimeStamp;
     ProductionIndexOpener* m_indexOpener = nullptr;
     QString m_productionIndexPath;

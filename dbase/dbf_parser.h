@@ -31,7 +31,6 @@ public:
     void setCaseInsensitive(bool on);
     void setPartialMatch(bool on);
     void setRawStringFields(bool on);
-    bool rawStringFields() const { return m_raw; }
 
 protected:
     ExprWordPtr HandleUnknownVariable(const QByteArray& name) override;

@@ -100,12 +100,6 @@ quint16 localeOfId(int languageId)
     return driver ? driver->locale : 0;
 }
 
-QByteArray driverCodeOfId(int languageId)
-{
-    const Driver* driver = driverOf(languageId);
-    return driver && driver->code ? QByteArray(driver->code) : QByteArray();
-}
-
 int languageIdFor(int codePage, quint32 locale, bool preferFoxPro)
 {
     const int id = searchId(codePage, locale, preferFoxPro);

@@ -14,7 +14,6 @@ bool isFoxProId(int languageId);
 // The code page of a language id, 0 when it has none (also for ids outside 0..255).
 int codePageOfId(int languageId);
 quint16 localeOfId(int languageId);
-QByteArray driverCodeOfId(int languageId);
 
 // The id whose code page (any when 0) and locale (low 16 bits) match; a dBase id unless FoxPro is preferred
 // and has a match; when nothing matches with that code page, the search is repeated with code page 0.

@@ -69,7 +69,6 @@ int EventSocket::connectTo(quint32 address, quint16 port)
     if (m_type == Type::Udp) {
         if (rc != 0)
             return fail(error);
-        m_connected = true;
         m_readNotifier->setEnabled(true);
         return 0;
     }
@@ -161,7 +160,6 @@ void EventSocket::close()
 {
     ++m_generation;
     m_connecting = false;
-    m_connected = false;
     m_closeReported = false;
     m_moreToRead = false;
     m_endError = -1;
@@ -235,7 +233,6 @@ void EventSocket::finishConnect()
         deliver(FD_CONNECT, m_lastError);
         return;
     }
-    m_connected = true;
     m_readNotifier->setEnabled(true);
     QPointer<EventSocket> alive(this);
     const quint64 generation = m_generation;

@@ -51,7 +51,6 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }
     Type type() const { return m_type; }
-    bool isConnected() const { return m_connected; }
 
     // Connects to an IPv4 address and port, both in host byte order. TCP: returns 0 and reports the outcome
     // as FD_CONNECT. UDP: fixes the peer at once; returns 0 or the Winsock error.
@@ -95,7 +94,6 @@ private:
     int m_fd = -1;
     Type m_type = Type::Tcp;
     bool m_connecting = false;
-    bool m_connected = false;
     bool m_closeReported = false;
     bool m_moreToRead = false;
     int m_endError = -1;        // TCP: the Winsock error (0 for an orderly end) a read met; -1 none yet

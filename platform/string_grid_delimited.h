@@ -3,6 +3,8 @@
 // ends the line adds no field; empty lines are skipped, so a line of blanks is one empty field. Written
 // back, each row's cells are joined by the delimiter, with CR LF after every line, in UTF-8; a cell that holds a
 // line break or the delimiter is written flattened (below), so that it never splits its record.
+// The other splitters follow other rules on purpose: lists/import/delimited_records.h (quoted fields),
+// lists/db_maker/db_maker_delimited.h (DB Maker's three rules) and lists/common/comma_text.h (CommaText).
 #pragma once
 
 #include <QByteArray>

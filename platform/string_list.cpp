@@ -92,12 +92,6 @@ int ansiCompareStr(const QString& a, const QString& b)
     return collate(a, b, Qt::CaseSensitive);
 }
 
-void StringList::set(int index, const QString& text)
-{
-    Q_ASSERT(!m_sorted);
-    m_items[index].text = text;
-}
-
 int StringList::add(const QString& text, const QVariant& object)
 {
     int index = count();

@@ -26,7 +26,6 @@ public:
     bool isEmpty() const { return m_items.empty(); }
     const QString& at(int index) const { return m_items[index].text; }
     const QString& operator[](int index) const { return at(index); }
-    void set(int index, const QString& text);          // not allowed on a sorted list (Q_ASSERT)
     QVariant object(int index) const { return m_items[index].object; }
     void setObject(int index, const QVariant& object) { m_items[index].object = object; }
 

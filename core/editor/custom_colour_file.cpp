@@ -2,46 +2,32 @@
 
 #include "core/editor/custom_colour_file.h"
 
-#include "core/base/window_host.h"
 #include "core/editor/html_colours.h"
-#include "platform/message_box_flags.h"
 #include "platform/text_file.h"
 
-#include <QColorDialog>
 #include <QFileInfo>
 
 namespace {
 
 constexpr qint64 kLargestColourFile = 64 * 1024;   // sixteen short lines; anything bigger is not ours
 
-QList<QColor> dialogColours()
-{
-    QList<QColor> colours;
-    for (int slot = 0; slot < CustomColourCount; ++slot)
-        colours << QColorDialog::customColor(slot);
-    return colours;
-}
-
 }  // namespace
 
-void ReadCustomColourFile(const QString& fileName)
+QList<QColor> ReadCustomColourFile(const QString& fileName, const QList<QColor>& current)
 {
     const QFileInfo info(fileName);
     if (!info.isFile() || info.size() > kLargestColourFile)
-        return;
+        return current;
     const std::optional<QString> text = readTextFile(fileName);
     if (!text)
-        return;
-    const QList<QColor> colours = ParseCustomColours(*text, dialogColours());
-    for (int slot = 0; slot < CustomColourCount; ++slot)
-        QColorDialog::setCustomColor(slot, colours[slot]);
+        return current;
+    return ParseCustomColours(*text, current);
 }
 
-bool WriteCustomColourFile(const QString& fileName)
+std::optional<QString> WriteCustomColourFile(const QString& fileName, const QList<QColor>& colours)
 {
     QString error;
-    if (writeTextLines(fileName, splitLines(CustomColoursText(dialogColours())), &error))
-        return true;
-    ShowMessageBox(fileName + QStringLiteral(" : ") + error, QStringLiteral("Error"), MB_OK | MB_ICONWARNING);
-    return false;
+    if (writeTextLines(fileName, splitLines(CustomColoursText(colours)), &error))
+        return std::nullopt;
+    return fileName + QStringLiteral(" : ") + error;
 }

@@ -8,7 +8,6 @@
 #include "core/base/user_messages.h"
 #include "core/base/widget_factory.h"
 #include "core/dialogs/input_form.h"
-#include "core/editor/custom_colour_file.h"
 #include "core/editor/html_colours.h"
 #include "core/editor/html_view.h"
 #include "core/editor/picture_copy.h"
@@ -431,7 +430,7 @@ bool HtmlEditorPage::chooseColourCommand(bool background)
 {
     const QString colourFile = ProjectFilePath(colourExtension);
     if (background)
-        ReadCustomColourFile(colourFile);
+        LoadDialogCustomColours(colourFile);
     const std::optional<QColor> colour = ChooseHtmlColour(this);
     if (!colour)
         return false;
@@ -440,7 +439,7 @@ bool HtmlEditorPage::chooseColourCommand(bool background)
         return true;
     }
     m_view->setBackgroundColour(HtmlColourText(*colour));
-    WriteCustomColourFile(colourFile);
+    StoreDialogCustomColours(colourFile);
     return true;
 }
 

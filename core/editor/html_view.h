@@ -56,7 +56,6 @@ public:
     bool dirty() override;
     std::optional<QString> htmlSource() override;
     void markSaved() override;
-    void markDirty() { m_dirty = true; }
 
     // The script's value, or nullopt when the page gave none within ScriptTimeoutMs. The script may run more
     // than once (html_script_sending.h), so it must leave the page the same however often it runs.

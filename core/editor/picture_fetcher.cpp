@@ -120,8 +120,9 @@ void PictureFetcher::checkHeaders()
     if (status < 200 || status >= 300)
         return;   // a redirect or an error: replyFinished tells
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_maxBytes) {
-        fail(Error::TooLarge, tr("%1 MB, more than %2 MB").arg(megabytes(length.toLongLong()), megabytes(m_maxBytes)));
+    if (length.isValid() && length.toLongLong() > kLargestPicture) {
+        fail(Error::TooLarge,
+             tr("%1 MB, more than %2 MB").arg(megabytes(length.toLongLong()), megabytes(kLargestPicture)));
         return;
     }
     const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -132,8 +133,8 @@ void PictureFetcher::checkHeaders()
 void PictureFetcher::readBody()
 {
     m_body += m_reply->readAll();
-    if (m_body.size() > m_maxBytes)
-        fail(Error::TooLarge, tr("more than %1 MB").arg(megabytes(m_maxBytes)));
+    if (m_body.size() > kLargestPicture)
+        fail(Error::TooLarge, tr("more than %1 MB").arg(megabytes(kLargestPicture)));
 }
 
 void PictureFetcher::replyFinished()

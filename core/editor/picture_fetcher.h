@@ -50,7 +50,6 @@ public:
     ~PictureFetcher() override;
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
-    void setMaxBytes(qsizetype bytes) { m_maxBytes = bytes; }
 
     // Fetches every address into folder (each under its own file name); finished() when all are done.
     void start(const QList<QUrl>& addresses, const QString& folder);
@@ -83,7 +82,6 @@ private:
     QByteArray m_body;
     int m_redirects = 0;
     int m_timeoutMs = 10000;
-    qsizetype m_maxBytes = kLargestPicture;
     bool m_running = false;
     bool m_stopping = false;
 };

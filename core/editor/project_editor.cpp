@@ -556,20 +556,22 @@ void TNewMod2MessageForm::sg1DblClick()
 void TNewMod2MessageForm::SectionSymbolChange()
 {
     const QString listFile = ProjectFilePath(listExtension);
-    const DelimiterChange change =
-        DecideDelimiterChange(ProjectIniInfo.SectionSymbol, SectionSymbol->currentText(),
-                              QFileInfo(listFile).isFile(), modified(), msl->text(MsgReloadListQuestion),
-                              msl->text(MsgConfirm));
+    const DelimiterChange change = DecideDelimiterChange(ProjectIniInfo.SectionSymbol, SectionSymbol->currentText(),
+                                                         QFileInfo(listFile).isFile(), modified());
     switch (change) {
     case DelimiterChange::Unchanged:
-        return;
-    case DelimiterChange::Refused:
-        selectDelimiter(ProjectIniInfo.SectionSymbol);
         return;
     case DelimiterChange::Set:
         ProjectIniInfo.SectionSymbol = DelimiterFromName(SectionSymbol->currentText());
         setModified(true);
         return;
+    case DelimiterChange::AskFirst:
+        if (ShowMessageBox(msl->text(MsgReloadListQuestion), msl->text(MsgConfirm), MB_YESNO | MB_ICONQUESTION)
+            != IDYES) {
+            selectDelimiter(ProjectIniInfo.SectionSymbol);
+            return;
+        }
+        [[fallthrough]];
     case DelimiterChange::SetAndReload:
         ProjectIniInfo.SectionSymbol = DelimiterFromName(SectionSymbol->currentText());
         LoadListIntoGrid(listFile);
@@ -742,7 +744,7 @@ bool TNewMod2MessageForm::SaveProject(bool saveAs)
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
-    });
+    }, [](const QString& text, const QString& caption) { ShowMessageBox(text, caption, MB_ICONINFORMATION); });
     IsNew = state.isNew;
     setModified(state.modified);
     setWindowTitle(caption());

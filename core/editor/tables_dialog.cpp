@@ -16,10 +16,12 @@
 
 namespace {
 
-T_Tables::ColourChooser& colourChooser()
+QList<QColor> dialogCustomColours()
 {
-    static T_Tables::ColourChooser chooser = ChooseHtmlColour;
-    return chooser;
+    QList<QColor> colours;
+    for (int slot = 0; slot < CustomColourCount; ++slot)
+        colours << QColorDialog::customColor(slot);
+    return colours;
 }
 
 }  // namespace
@@ -34,9 +36,17 @@ std::optional<QColor> ChooseHtmlColour(QWidget* parent)
     return dialog.selectedColor();
 }
 
-void T_Tables::setColourChooser(ColourChooser chooser)
+void LoadDialogCustomColours(const QString& fileName)
 {
-    colourChooser() = chooser ? std::move(chooser) : ChooseHtmlColour;
+    const QList<QColor> colours = ReadCustomColourFile(fileName, dialogCustomColours());
+    for (int slot = 0; slot < CustomColourCount; ++slot)
+        QColorDialog::setCustomColor(slot, colours[slot]);
+}
+
+void StoreDialogCustomColours(const QString& fileName)
+{
+    if (const std::optional<QString> failure = WriteCustomColourFile(fileName, dialogCustomColours()))
+        ShowMessageBox(*failure, QStringLiteral("Error"), MB_OK | MB_ICONWARNING);
 }
 
 T_Tables::T_Tables(const QString& colourFileBase, QWidget* parent)
@@ -116,12 +126,12 @@ TableParameters T_Tables::parameters() const
 void T_Tables::ColourButtonClick(int tag)
 {
     const QString colourFile = m_colourFileBase + QString::number(tag) + QStringLiteral(".hcr");
-    ReadCustomColourFile(colourFile);
-    const std::optional<QColor> colour = colourChooser()(this);
+    LoadDialogCustomColours(colourFile);
+    const std::optional<QColor> colour = ChooseHtmlColour(this);
     if (!colour)
         return;
     editOfTag(tag)->setText(HtmlColourText(*colour));
-    WriteCustomColourFile(colourFile);
+    StoreDialogCustomColours(colourFile);
 }
 
 std::optional<QString> TablesExecute(QWidget* parent, const QString& colourFileBase)

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -34,10 +33,6 @@ public:
     TableParameters parameters() const;
     void ColourButtonClick(int tag);
 
-    // The colour dialog (tests answer here): the chosen colour, nullopt when cancelled.
-    using ColourChooser = std::function<std::optional<QColor>(QWidget* parent)>;
-    static void setColourChooser(ColourChooser chooser);
-
 private:
     QSpinBox* addSpin(const char* name, int minimum, int maximum, int value);
     QLineEdit* editOfTag(int tag) const;
@@ -49,3 +44,7 @@ private:
 std::optional<QString> TablesExecute(QWidget* parent, const QString& colourFileBase);
 // The colour dialog as the HTML page uses it: full, starting at white. nullopt when cancelled.
 std::optional<QColor> ChooseHtmlColour(QWidget* parent);
+// The colour dialog's custom colours from an ".hcr" file before it runs (a missing or unreadable file leaves
+// them), and into the file after; a file that cannot be written is named to the user with the system's reason.
+void LoadDialogCustomColours(const QString& fileName);
+void StoreDialogCustomColours(const QString& fileName);

@@ -42,7 +42,6 @@ public:
     QPushButton* sbXls;             // "Export to MS Excel"
     TExplorerButton* ExplorerButton1;   // "Close"
 
-    const TLogListObj& logList() const { return m_list; }
     const StringGrid& grid() const { return m_grid; }
 
     void sbXlsClick();

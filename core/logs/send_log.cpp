@@ -3,28 +3,17 @@
 #include "core/logs/send_log.h"
 
 #include "core/settings/ini_info.h"
-#include "core/base/window_host.h"
 #include "platform/appending_file.h"
 #include "platform/clock.h"
-#include "platform/message_box_flags.h"
 #include "platform/program_folder.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTimer>
 
 namespace {
 
 QString joinedFields(const QStringList& fields)
 {
     return fields.join(QLatin1Char(';'));
-}
-
-void postWarningBox(const QString& text)
-{
-    QTimer::singleShot(0, qApp, [text] {
-        ShowMessageBox(text, QStringLiteral("Attention"), MB_OK | MB_ICONWARNING);
-    });
 }
 
 QByteArray logLine(const QString& text)
@@ -52,7 +41,10 @@ QString externalAcceptedLogText(const QString& address, const QString& okText)
     return joinedFields({address, okText});
 }
 
-SendLog::SendLog(ErrorReporter reporter) : m_reporter(reporter ? std::move(reporter) : postWarningBox) {}
+SendLog::SendLog(ErrorReporter reporter) : m_reporter(std::move(reporter))
+{
+    Q_ASSERT(m_reporter);
+}
 
 bool SendLog::OpenSendLog()
 {

@@ -16,11 +16,11 @@ QString externalAcceptedLogText(const QString& address, const QString& okText);
 
 class SendLog {
 public:
-    // Tells the user that the log cannot be written; the default posts a warning box, so the handler that
-    // wrote the line returns first.
+    // Tells the user that the log cannot be written: the sending window posts its warning box, so the handler
+    // that wrote the line returns first.
     using ErrorReporter = std::function<void(const QString& text)>;
 
-    explicit SendLog(ErrorReporter reporter = {});
+    explicit SendLog(ErrorReporter reporter);
     Q_DISABLE_COPY_MOVE(SendLog)
 
     // Makes the folder "logs" and this run's file (created empty when absent; a second run within the same

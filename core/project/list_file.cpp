@@ -124,15 +124,13 @@ QString DelimiterFromName(const QString& name)
 }
 
 DelimiterChange DecideDelimiterChange(const QString& current, const QString& item, bool listFileExists,
-                                      bool modified, const QString& question, const QString& caption)
+                                      bool modified)
 {
     if (DelimiterFromName(item) == current)
         return DelimiterChange::Unchanged;
     if (!listFileExists)
         return DelimiterChange::Set;
-    if (modified && ShowMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return DelimiterChange::Refused;
-    return DelimiterChange::SetAndReload;
+    return modified ? DelimiterChange::AskFirst : DelimiterChange::SetAndReload;
 }
 
 void SplitListLine(const QString& delimiter, const QString& line, QStringList& fields)

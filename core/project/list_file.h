@@ -31,12 +31,12 @@ enum class DelimiterChange {
     Unchanged,      // the item is the current delimiter
     Set,            // take the new delimiter; there is no list file to load again
     SetAndReload,   // take it, load the list file again and mark the project modified
-    Refused,        // the user kept the unsaved list: the box shows the current delimiter again
+    AskFirst,       // as SetAndReload once the user agreed (Yes/No), because the load drops the grid's unsaved
+                    // changes; on No the box shows the current delimiter again
 };
-// A modified project asks question (caption, Yes/No) before its list file is loaded again, because the load
-// drops the grid's unsaved changes.
+// A modified project asks before its list file is loaded again; the window asks.
 DelimiterChange DecideDelimiterChange(const QString& current, const QString& item, bool listFileExists,
-                                      bool modified, const QString& question, const QString& caption);
+                                      bool modified);
 
 // Fills fields (cleared first) with the trimmed fields of line.
 void SplitListLine(const QString& delimiter, const QString& line, QStringList& fields);

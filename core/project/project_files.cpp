@@ -10,11 +10,9 @@
 #include "core/project/project_attachments.h"
 #include "core/project/project_editor_messages.h"
 #include "core/base/text_helpers.h"
-#include "core/base/window_host.h"
 #include "core/base/user_messages.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
-#include "platform/message_box_flags.h"
 #include "platform/string_grid.h"
 #include "platform/text_file.h"
 
@@ -153,13 +151,25 @@ QString newProjectFolder(const QString& path)
     return fromPath.isEmpty() ? ProgramFolder() : fromPath;
 }
 
+// The editor's texts and the window's way of showing one of them at once.
+struct SaveNotices {
+    const QStringList& messages;
+    const SaveNotice& notify;
+
+    void show(const QString& text, const QString& caption) const
+    {
+        if (notify)
+            notify(text, caption);
+    }
+};
+
 // The editor's text and the file, then the system's reason when there is one ("No space left on device").
-void reportSaveError(const QStringList& messages, int text, const QString& fileName, const QString& reason)
+void reportSaveError(const SaveNotices& notices, int text, const QString& fileName, const QString& reason)
 {
-    QString message = messages.value(text) + QStringLiteral(" : ") + fileName;
+    QString message = notices.messages.value(text) + QStringLiteral(" : ") + fileName;
     if (!reason.isEmpty())
         message += QLatin1Char('\n') + reason;
-    ShowMessageBox(message, messages.value(MsgAttention), MB_ICONINFORMATION);
+    notices.show(message, notices.messages.value(MsgAttention));
 }
 
 // Where the save dialog leaves the project.
@@ -203,7 +213,7 @@ SaveTarget chooseSaveTarget(bool saveAs, const ProjectEditorState& state, const 
 }
 
 // Writes the list (an empty one without a grid); false when that failed (and is reported).
-bool writeListFile(const StringGrid* list, const QStringList& messages)
+bool writeListFile(const StringGrid* list, const SaveNotices& notices)
 {
     const QString listFile = ProjectFilePath(listExtension);
     const StringGrid emptyList;
@@ -212,16 +222,16 @@ bool writeListFile(const StringGrid* list, const QStringList& messages)
     QString error;
     if (SaveListFile(list ? *list : emptyList, listFile, delimiter, &error, &cellsChanged)) {
         if (cellsChanged > 0)
-            ShowMessageBox(messages.value(MsgListCellsFlattened).arg(cellsChanged), messages.value(MsgAttention),
-                           MB_ICONINFORMATION);
+            notices.show(notices.messages.value(MsgListCellsFlattened).arg(cellsChanged),
+                         notices.messages.value(MsgAttention));
         return true;
     }
-    reportSaveError(messages, MsgAddressBookSaveError, listFile, error);
+    reportSaveError(notices, MsgAddressBookSaveError, listFile, error);
     return false;
 }
 
 // Writes the project file, the list and the plain body; false when any of them failed (each is reported).
-bool writeProjectFiles(const ProjectContent& content, const QStringList& messages)
+bool writeProjectFiles(const ProjectContent& content, const SaveNotices& notices)
 {
     bool allWritten = true;
     ProjectIniInfo.Subject = content.subject;
@@ -231,14 +241,14 @@ bool writeProjectFiles(const ProjectContent& content, const QStringList& message
     if (WriteMailProjectFile(content.attachmentPaths, &error)) {
         ProjectIniInfo.OptionsChanged = false;
     } else {
-        reportSaveError(messages, MsgFileSaveError, ProjectFilePath(projectExtension), error);
+        reportSaveError(notices, MsgFileSaveError, ProjectFilePath(projectExtension), error);
         allWritten = false;
     }
-    if (!content.keepListFile && !writeListFile(content.list, messages))
+    if (!content.keepListFile && !writeListFile(content.list, notices))
         allWritten = false;
     const QString plainFile = ProjectFilePath(plainBodyExtension);
     if (!writeTextLines(plainFile, splitLines(content.plainBody), &error)) {
-        reportSaveError(messages, MsgFileSaveError, plainFile, error);
+        reportSaveError(notices, MsgFileSaveError, plainFile, error);
         allWritten = false;
     }
     return allWritten;
@@ -246,7 +256,7 @@ bool writeProjectFiles(const ProjectContent& content, const QStringList& message
 
 // The body counts as modified when the file of the current name is missing too: a project saved as another
 // name must take its HTML body along even when the document is unchanged.
-bool writeHtmlBody(const ProjectContent& content, const QStringList& messages)
+bool writeHtmlBody(const ProjectContent& content, const SaveNotices& notices)
 {
     const QString htmlFile = ProjectFilePath(htmlBodyExtension);
     const bool modified = content.htmlModified || !QFileInfo(htmlFile).isFile();
@@ -255,7 +265,7 @@ bool writeHtmlBody(const ProjectContent& content, const QStringList& messages)
     QString error;
     if (content.writeHtmlBody(htmlFile, &error))
         return true;
-    reportSaveError(messages, MsgFileSaveError, htmlFile, error);
+    reportSaveError(notices, MsgFileSaveError, htmlFile, error);
     return false;
 }
 
@@ -385,13 +395,14 @@ OpenProjectOutcome OpenProject(const QString& path, bool isNew)
 }
 
 bool SaveMailProject(bool saveAs, const ProjectContent& content, ProjectEditorState& state,
-                     const QStringList& messages, const SaveFileChooser& chooseFileName)
+                     const QStringList& messages, const SaveFileChooser& chooseFileName, const SaveNotice& notify)
 {
+    const SaveNotices notices{messages, notify};
     const SaveTarget target = chooseSaveTarget(saveAs, state, messages, chooseFileName);
-    bool allWritten = writeProjectFiles(content, messages);
+    bool allWritten = writeProjectFiles(content, notices);
     if (target.outcome == DialogOutcome::Cancelled)
         return false;
-    allWritten = writeHtmlBody(content, messages) && allWritten;
+    allWritten = writeHtmlBody(content, notices) && allWritten;
     if (!allWritten)
         return false;
     if (target.outcome == DialogOutcome::Confirmed && target.saveAs && !target.oldName.isEmpty())

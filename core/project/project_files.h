@@ -2,7 +2,7 @@
 // ini file: "Common" settings, "Attachment" paths, the scheduler's "MailTask", which every rewrite keeps),
 // ".txt" (the list), ".mml" (the plain body), ".htm" (the HTML body), ".hcr" colours and a picture folder.
 // Opening, naming new "noname<k>" projects and the save decisions live here without a window; the project
-// editor supplies its texts and its save dialog. A failed write is reported and the save answers false.
+// editor supplies its texts, its save dialog and the box that shows a failed write; the save then answers false.
 #pragma once
 
 #include <QString>
@@ -97,12 +97,16 @@ struct ProjectEditorState {
 // The save dialog: title and preset file name in; the chosen file name out, nullopt when cancelled.
 using SaveFileChooser = std::function<std::optional<QString>(const QString& title, const QString& fileName)>;
 
+// Shows the user a notice of the save at once (a failed write, a list saved with flattened cells): text and
+// caption; the editor shows it as an information box and the save goes on.
+using SaveNotice = std::function<void(const QString& text, const QString& caption)>;
+
 // Saves the project (the editor's SaveMailProject). The dialog is asked unless the project is not new, has a
 // name and saveAs is false. Confirmed or not, the ".eml", the list and the plain body are written under the
 // current name; the HTML body too when the dialog was confirmed or skipped and it is modified or its file under
 // the current name is missing (so Save As takes it along). The list is left as it is when keepListFile is set.
-// A write failure is shown (the list's as "Address Book Save Error : <file>", others as "File Save Error :
+// A write failure is given to notify (the list's as "Address Book Save Error : <file>", others as "File Save Error :
 // <file>"). True, with the project no longer new nor modified, only when the dialog was confirmed or skipped and
 // every write succeeded; a new project saved as another name then loses its old files. messages: the editor's msl texts.
 bool SaveMailProject(bool saveAs, const ProjectContent& content, ProjectEditorState& state,
-                     const QStringList& messages, const SaveFileChooser& chooseFileName);
+                     const QStringList& messages, const SaveFileChooser& chooseFileName, const SaveNotice& notify);

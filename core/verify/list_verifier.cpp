@@ -147,7 +147,6 @@ void ListVerifier::start(bool resume, const VerifySettings& settings)
     m_settings = settings;
     m_resume = resume;
     m_lastLaunchedRow = 0;
-    m_ended = 0;
     m_started = 0;
     if (!resume) {
         m_goodDomains.clear();
@@ -359,7 +358,6 @@ void ListVerifier::endQuery(int row)
     found->second.query->OnRequestDone = nullptr;
     found->second.query->deleteLater();
     m_queries.erase(found);
-    ++m_ended;
 }
 
 void ListVerifier::finish()

@@ -115,7 +115,6 @@ public:
 
     bool isRunning() const { return m_running; }
     int queriesInFlight() const { return int(m_queries.size()); }
-    int queriesEnded() const { return m_ended; }
     int queriesStarted() const { return m_started; }
 
     // Double click on a row: the state toggles between "No" and empty. A row whose query failed becomes
@@ -168,7 +167,6 @@ private:
     AppendingFile m_log;
     bool m_logFailureTold = false;
     int m_lastLaunchedRow = 0;      // the rows up to here are launched, filled or skipped
-    int m_ended = 0;
     int m_started = 0;
     bool m_resume = false;
     bool m_launching = false;

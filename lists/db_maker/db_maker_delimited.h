@@ -1,4 +1,7 @@
 // The delimited-text mode of DB Maker: each line of a file split into values by one of three rules.
+// The other splitters follow other rules on purpose: platform/string_grid_delimited.h (the list file, no
+// quoting), lists/import/delimited_records.h (the import wizard's quoted fields) and lists/common/comma_text.h
+// (CommaText).
 #pragma once
 
 #include <QChar>

@@ -79,7 +79,6 @@ public:
     bool atEnd() const { return m_atEnd; }
     bool failed() const { return m_failed; }
     bool stopped() const { return m_stopped; }
-    bool keepsLowered() const { return m_keepLowered; }
     // Bytes [from, to) as read and lowered; both offsets within begin()..end().
     QByteArrayView text(qint64 from, qint64 to) const { return view(m_data, from, to); }
     QByteArrayView lowered(qint64 from, qint64 to) const { return view(m_keepLowered ? m_lowered : m_data, from, to); }

@@ -4,6 +4,8 @@
 // delimiter is added as it stands. Any other field runs to the next delimiter character, quotes and blanks
 // kept, as the wizard always read it. A quote that finds no closing one before the end of the text or within
 // MaxLineBytes is an ordinary character, so a stray quote never swallows the lines after it.
+// The other splitters follow other rules on purpose: platform/string_grid_delimited.h (the list file, no
+// quoting), lists/db_maker/db_maker_delimited.h (DB Maker's three rules) and lists/common/comma_text.h (CommaText).
 #pragma once
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "lists/import/import_wizard_model.h"
 
-#include "dbase/dbf_error.h"
+#include "dbase/read_only_table.h"
 #include "lists/import/import_splitters.h"
 #include "lists/import/import_text_file.h"
 
@@ -30,19 +30,7 @@ bool hasTableExtension(const QString& fileName)
 QString tableOpenError(const QString& fileName)
 {
     TDbf table;
-    table.setTableName(fileName);
-    table.setReadOnly(true);
-    try {
-        table.Open();
-    } catch (const EDbfError& failure) {
-        return failure.message();
-    }
-    return QString();
-}
-
-bool opensAsTable(const QString& fileName)
-{
-    return hasTableExtension(fileName) && tableOpenError(fileName).isEmpty();
+    return openTableReadOnly(table, fileName);
 }
 
 ImportStepFacts ImportWizardModel::facts() const
@@ -82,14 +70,7 @@ QString ImportWizardModel::enterSource()
         return readText();
     m_text = std::make_shared<ImportText>();
     closeTable();
-    m_previewTable.setTableName(m_fileName);
-    m_previewTable.setReadOnly(true);
-    try {
-        m_previewTable.Open();
-    } catch (const EDbfError& failure) {
-        return failure.message();
-    }
-    return QString();
+    return openTableReadOnly(m_previewTable, m_fileName);
 }
 
 QString ImportWizardModel::readText()

@@ -84,7 +84,6 @@ public:
     // Step 4: the bits as the boxes show them (when none is set, comma for a ".csv" file, else semicolon);
     // the choice is kept (also when going back), and Next steps to 5.
     int shownDelimiterBits() const;
-    int delimiterBits() const { return m_delimiterBits; }
     QChar otherDelimiter() const { return m_other; }
     void keepDelimiters(int bits, const QString& otherText);
     void leaveDelimiters(int bits, const QString& otherText);
@@ -123,5 +122,3 @@ private:
 bool hasTableExtension(const QString& fileName);
 // Why the file does not open as a table read-only; empty when it opens.
 QString tableOpenError(const QString& fileName);
-// A file with a table's extension that opens as a table read-only.
-bool opensAsTable(const QString& fileName);

@@ -5,6 +5,7 @@
 #include "core/project/list_file.h"
 #include "dbase/dbf.h"
 #include "dbase/dbf_error.h"
+#include "dbase/read_only_table.h"
 #include "lists/import/delimited_records.h"
 #include "lists/import/import_splitters.h"
 #include "lists/import/import_text_file.h"
@@ -192,13 +193,8 @@ ImportResult importTable(StringGrid& grid, const QString& fileName, int startRow
                          const QString& listDelimiter)
 {
     TDbf table;
-    table.setTableName(fileName);
-    table.setReadOnly(true);
-    try {
-        table.Open();
-    } catch (const EDbfError& failure) {
-        return {false, failure.message(), 0, 0};
-    }
+    if (const QString error = openTableReadOnly(table, fileName); !error.isEmpty())
+        return {false, error, 0, 0};
     if (table.RecordCount() == 0)
         return {};
     return appendToList(grid, listDelimiter, [&](ListAppender& appender) {

@@ -42,7 +42,6 @@ public:
     // Result-list sizing (see grid_sizing.h): fitted columns as wide as their texts, the stretch column
     // taking the rest, rows one line of the font high.
     void setFittedColumns(const QList<int>& fittedColumns, int stretchColumn);
-    GridSizing* sizing() const { return m_sizing; }
 
     // Row and Col: the current cell, -1 when there is none.
     int currentRow() const;

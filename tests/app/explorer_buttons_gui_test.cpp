@@ -43,6 +43,11 @@ struct ButtonCase {
     TExplorerButtonShadingType shading;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 StringGrid& addressList()
 {
     static StringGrid list(1, 2);

@@ -35,6 +35,11 @@ struct FaultCase {
     QString fault;                                // the start of the one fault expected; empty for none
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LayoutFaultsTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(LayoutFaultsTest, FindsWhatIsCutOff)

@@ -312,6 +312,11 @@ struct WalkScreen {
     }
 };
 
+void PrintTo(const WalkScreen& screen, std::ostream* os)
+{
+    *os << screen.name().toStdString();
+}
+
 // The offscreen platform's config file for screen.
 QString writeScreenConfig(const QTemporaryDir& folder, const WalkScreen& screen)
 {

@@ -14,6 +14,11 @@ struct CaptionCase {
     const char* plain;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AcceleratorTextTest : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(AcceleratorTextTest, StripsMarks)

@@ -20,6 +20,11 @@ struct ExecCase {
     QStringList arguments;   // for the target "T"
 };
 
+void PrintTo(const ExecCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SplitExecLineTest : public ::testing::TestWithParam<ExecCase> {};
 
 TEST_P(SplitExecLineTest, SplitsOrRejects)
@@ -77,6 +82,11 @@ struct EntryCase {
     const char* contents;
     const char* exec;  // empty: an error is expected
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DesktopEntryExecTest : public ::testing::TestWithParam<EntryCase> {};
 

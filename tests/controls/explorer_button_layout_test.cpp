@@ -20,6 +20,11 @@ struct LayoutCase {
     QRect expectedCaption;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ExplorerButtonLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ExplorerButtonLayoutTest, PlacesGlyphAboveCaption)

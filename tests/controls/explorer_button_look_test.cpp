@@ -17,6 +17,11 @@ struct LookCase {
     ExplorerButtonLook expected;
 };
 
+void PrintTo(const LookCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 ExplorerButtonState state(bool hot, TExplorerButtonOptions options, bool noFocus)
 {
     ExplorerButtonState s;

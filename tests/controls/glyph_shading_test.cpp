@@ -20,6 +20,11 @@ struct ShadeCase {
     ShadeClass expected;
 };
 
+void PrintTo(const ShadeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ShadeClassTest : public ::testing::TestWithParam<ShadeCase> {};
 
 TEST_P(ShadeClassTest, ClassesByBrightness)

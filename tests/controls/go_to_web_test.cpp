@@ -153,6 +153,11 @@ struct NoHandlerCase {
     const char* failure;   // what openFailed says before the page's path, or nullptr when the page opened
 };
 
+void PrintTo(const NoHandlerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GoToWebNoHandlerTest : public GoToWebTest, public ::testing::WithParamInterface<NoHandlerCase> {};
 
 // Without a usable text/html handler the desktop's opener (xdg-open, generic mode) looks for a browser; when it
@@ -206,6 +211,11 @@ struct BrokenEntryCase {
     QByteArray contents;
     const char* message;  // a part of the error text
 };
+
+void PrintTo(const BrokenEntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GoToWebBrokenEntryTest : public GoToWebTest, public ::testing::WithParamInterface<BrokenEntryCase> {};
 

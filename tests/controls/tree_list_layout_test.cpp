@@ -14,6 +14,11 @@ struct SplitCase {
     QStringList parts;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ColumnPartsTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(ColumnPartsTest, CutsAtTheSeparator)

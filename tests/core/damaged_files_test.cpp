@@ -123,7 +123,15 @@ TEST(DamagedFilesTest, MixedUtf8AndWindows1252Lines)
 }
 
 // A settings file's name and a maker of its bytes (made when the case runs, not when tests are listed).
-using SettingsCase = std::pair<const char*, QByteArray (*)()>;
+struct SettingsCase {
+    const char* name;
+    QByteArray (*bytes)();
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DamagedSettingsTest : public ::testing::TestWithParam<SettingsCase> {
 protected:
@@ -137,7 +145,7 @@ protected:
 // An unreadable settings file is kept aside, and the start says so once, naming the kept file.
 TEST_P(DamagedSettingsTest, IsKeptAndReported)
 {
-    const QByteArray bytes = GetParam().second();
+    const QByteArray bytes = GetParam().bytes();
     writeFileBytes(settingsFilePath(), bytes);
     SettingsLoadResult load;
     expectWithin(measureResources([&] { load = LoadSettings(); }), 2, 50);
@@ -164,7 +172,7 @@ QByteArray utf16WithoutMark()
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSettingsTest,
                          ::testing::Values(SettingsCase{"binary", binaryJunk}, SettingsCase{"utf16_without_bom", utf16WithoutMark}),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedSettingsNoticeTest, ReadableFileGivesNoNotice)
 {

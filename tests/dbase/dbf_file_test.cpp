@@ -49,6 +49,11 @@ struct VersionCase {
     std::optional<TableFamily> family;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class VersionByteTest : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionByteTest, GivesFamilyOrError)
@@ -88,6 +93,11 @@ struct DamageCase {
     QByteArray bytes;
     const char* error;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DamagedTableTest : public ::testing::TestWithParam<DamageCase> {};
 

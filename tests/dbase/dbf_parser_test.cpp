@@ -46,6 +46,11 @@ struct FunctionCase {
     const char* expected;
 };
 
+void PrintTo(const FunctionCase& c, std::ostream* os)
+{
+    *os << c.expression;
+}
+
 class FunctionTest : public DbfParserTest, public ::testing::WithParamInterface<FunctionCase> {};
 
 TEST_P(FunctionTest, GivesTheText)

@@ -40,6 +40,11 @@ struct IntegerCase {
     qint32 expected;
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
 class IntegerExpressionTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerExpressionTest, Evaluates)
@@ -78,6 +83,11 @@ struct ErrorCase {
     const char* text;
     const char* message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 class ExpressionErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -67,6 +67,11 @@ struct FieldCase {
     const char* text;   // AsString; nullptr for no value
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FieldReaderTest : public ::testing::TestWithParam<FieldCase> {
 protected:
     void SetUp() override { fieldtext::setShortDateFormat("dd.MM.yyyy"); }

@@ -246,6 +246,11 @@ struct DamageCase {
     const char* reason;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DamagedIndexTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedIndexTest, IsLeftOutAndTheTableReads)

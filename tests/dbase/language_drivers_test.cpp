@@ -31,6 +31,11 @@ struct NameCase {
     int languageId;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DriverNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(DriverNameTest, NameGivesCodePageAndId)

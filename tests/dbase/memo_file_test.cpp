@@ -48,6 +48,11 @@ struct MemoCase {
     int textLength;
 };
 
+void PrintTo(const MemoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MemoRoundTest : public ::testing::TestWithParam<MemoCase> {};
 
 // Memos that end just before, at and just after a block edge, followed by another memo.

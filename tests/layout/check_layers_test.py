@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on small fixture trees: a clean tree passes; an include against the layer order, a window
-including the main window, an include of the tests and an include circle fail, each naming where."""
+including the main window, an include of the tests and an include circle fail, each naming where; so do a
+widget header, a message box and event pumping in a model, which a window may use."""
 import os
 import subprocess
 import sys
@@ -41,6 +42,14 @@ class CheckLayersTest(unittest.TestCase):
             done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
             return done.returncode, done.stdout
 
+    def assert_each_fails(self, cases, extra=None):
+        """Each case (name, path, text, expected breach) planted alone in the clean tree fails naming where."""
+        for name, path, text, expected in cases:
+            with self.subTest(name):
+                code, out = self.run_checker({path: text, **(extra or {})})
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+
     def test_clean_tree_passes(self):
         code, out = self.run_checker({})
         self.assertEqual(code, 0, out)
@@ -68,12 +77,7 @@ class CheckLayersTest(unittest.TestCase):
             ('dbase_widgets', 'dbase/table.cpp', '#include "platform/widgets/box.h"\n',
              'dbase/table.cpp:1: dbase may not include platform/widgets/box.h'),
         ]
-        for name, path, text, expected in cases:
-            with self.subTest(name):
-                files = {path: text, 'core/schedule/task.h': '#pragma once\n'}
-                code, out = self.run_checker(files)
-                self.assertEqual(code, 1, out)
-                self.assertIn(expected, out)
+        self.assert_each_fails(cases, {'core/schedule/task.h': '#pragma once\n'})
 
     def test_include_circle_fails(self):
         code, out = self.run_checker({
@@ -88,6 +92,43 @@ class CheckLayersTest(unittest.TestCase):
             'core/project/a.h': '#pragma once\n',
             'core/project/a.cpp': '#include "core/project/a.h"\n',
         })
+        self.assertEqual(code, 0, out)
+
+
+    def test_widgets_message_boxes_and_pumping_in_a_model_fail(self):
+        cases = [
+            ('message_box', 'core/project/save.cpp', '#include "core/base/host.h"\n\nvoid f()\n{\n'
+             '    ShowMessageBox("Saved", "Info", 0);\n}\n',
+             'core/project/save.cpp:5: only windows may use ShowMessageBox'),
+            ('message_box_adaptor', 'lists/tools/filter_model.cpp', 'int f() { return messageBox(nullptr, "a", "b", 0); }\n',
+             'lists/tools/filter_model.cpp:1: only windows may use messageBox'),
+            ('qmessagebox', 'core/logs/log.cpp', 'void f() { QMessageBox::warning(nullptr, "a", "b"); }\n',
+             'core/logs/log.cpp:1: only windows may use QMessageBox'),
+            ('qtwidgets_module', 'lists/import/records.h', '#pragma once\n#include <QtWidgets/QLabel>\n',
+             'lists/import/records.h:2: only windows and widgets may include <QtWidgets/QLabel>'),
+            ('widget_class_header', 'core/editor/model.cpp', '#include <QString>\n#include <QMessageBox>\n',
+             'core/editor/model.cpp:2: only windows and widgets may include <QMessageBox>'),
+            ('application', 'dbase/table.cpp', '#include <QApplication>\n',
+             'dbase/table.cpp:1: only windows and widgets may include <QApplication>'),
+            ('pumping', 'transport/net/dns.cpp', 'void f() { QCoreApplication::processEvents(); }\n',
+             'transport/net/dns.cpp:1: only windows may use processEvents'),
+            ('page_outside_windows', 'platform/code_page.cpp', '#include <QWidget>\n',
+             'platform/code_page.cpp:1: only windows and widgets may include <QWidget>'),
+        ]
+        self.assert_each_fails(cases)
+
+    def test_windows_and_widget_folders_may_use_widgets(self):
+        widget_code = ('#include <QMessageBox>\n#include <QtWidgets/QLabel>\n'
+                       'void f() { ShowMessageBox("a", "b", 0); QCoreApplication::processEvents(); }\n')
+        for path in ['core/sending/sending_window.cpp', 'lists/tools/filter_dialog.h', 'core/editor/html_page.cpp',
+                     'lists/import/import_wizard.cpp', 'core/logs/log_viewer.h', 'platform/widgets/message_box.cpp',
+                     'controls/tree_list.cpp', 'core/project/attachments.cpp']:
+            with self.subTest(path):
+                code, out = self.run_checker({path: widget_code})
+                self.assertEqual(code, 0, out)
+
+    def test_comments_may_name_a_message_box(self):
+        code, out = self.run_checker({'core/project/save.cpp': '// the window shows ShowMessageBox for us\n'})
         self.assertEqual(code, 0, out)
 
 

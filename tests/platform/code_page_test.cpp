@@ -13,6 +13,11 @@ struct PageCase {
     const char* utf8;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CodePageConversionTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(CodePageConversionTest, ConvertsBothWays)

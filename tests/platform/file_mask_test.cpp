@@ -13,6 +13,11 @@ struct MaskCase {
     bool matches;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FileMaskTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(FileMaskTest, Matches)

@@ -50,6 +50,11 @@ struct ReadCase {
     int integer;      // readInteger with default -1
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniReadTest, ReadsAsTheProfileApi)

@@ -20,6 +20,11 @@ struct SplitCase {
     QStringList fields;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SplitListLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitListLineTest, SplitsAndTrims)
@@ -67,6 +72,11 @@ struct EncodingCase {
     QByteArray bytes;
     QStringList firstRow;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StringGridEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 

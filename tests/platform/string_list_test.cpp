@@ -22,6 +22,11 @@ struct WriteCase {
     QString commaText;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CommaTextWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(CommaTextWriteTest, JoinsAndQuotes)
@@ -49,6 +54,11 @@ struct ReadCase {
     QString commaText;
     QStringList items;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CommaTextReadTest : public ::testing::TestWithParam<ReadCase> {};
 

@@ -48,6 +48,11 @@ inline std::string charsetCaseName(const CharsetCase& c)
     return c.name;
 }
 
+inline void PrintTo(const CharsetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // The merged texts each message is made of: "<text> Shop" sends to "<text> Reader" (names), and these.
 inline QString charsetSubject(const CharsetCase& c) { return "News from " + c.text; }
 inline QStringList charsetBody(const CharsetCase& c) { return {"Hello " + c.text, "bye"}; }

@@ -60,6 +60,11 @@ struct HostileCase {
     QByteArray packet;
 };
 
+inline void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Replies with ID 1 that a parser must reject whole without reading outside them.
 inline std::vector<HostileCase> hostileReplies()
 {

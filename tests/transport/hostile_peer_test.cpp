@@ -123,6 +123,11 @@ struct SmtpCase {
     Outcome outcome;
 };
 
+void PrintTo(const SmtpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const std::vector<SmtpCase>& smtpCases()
 {
     static const std::vector<SmtpCase> cases = {
@@ -398,6 +403,11 @@ struct InjectionCase {
     QString address;
 };
 
+void PrintTo(const InjectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const std::vector<InjectionCase>& injectionCases()
 {
     static const std::vector<InjectionCase> cases = {
@@ -493,6 +503,11 @@ struct Pop3Case {
     std::function<void(ScriptedPeer&)> script;
     int error;
 };
+
+void PrintTo(const Pop3Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GetMailHostileTest : public ::testing::TestWithParam<Pop3Case> {};
 

@@ -80,9 +80,8 @@ public:
     {
         return m_textCoding == PartCoding::EightBit || m_htmlCoding == PartCoding::EightBit;
     }
-    // True when the message is multipart/mixed; mixedBoundary() is then its boundary.
+    // True when the message is multipart/mixed.
     bool isMultipart() const { return !m_mixedBoundary.isEmpty(); }
-    QByteArray mixedBoundary() const { return m_mixedBoundary; }
     // Appends the message's lines to out until it holds at least budget bytes or the message is complete.
     Status write(SmtpDataStream& out, qsizetype budget);
     // Why writing failed, naming the file.

@@ -82,9 +82,7 @@ public:
     int LastError() const { return m_lastError; }
     QString LastErrorText() const { return m_lastErrorText; }
     TSocketState State() const { return m_state; }
-    qint64 ReadCount() const { return m_readCount; }   // bytes received since Connect
     qint64 BufferedByteCount() const { return m_sendQueue.byteCount(); }   // bytes still to send
-    QList<int> BufferedBlockSizes() const { return m_sendQueue.blockSizes(); }
 
     // An empty name: OnDnsLookupDone(10022) inside the call. A dotted address: DnsResult := its canonical
     // form and OnDnsLookupDone(0) inside the call. Otherwise an asynchronous lookup (any earlier one is

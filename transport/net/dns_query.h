@@ -1,5 +1,5 @@
 // TDnsQuery: one DNS query (MX, or A for a domain without MX records) over UDP at a time and its reply kept
-// in fixed arrays of 50 (transport/dns_packet.h parses it). Each query goes from a fresh UDP socket, so from
+// in fixed arrays of 50 (transport/net/dns_packet.h parses it). Each query goes from a fresh UDP socket, so from
 // a source port the system picks at random, with a random ID (RFC 5452 section 9.2: a forger must guess
 // both), and only a reply with that ID and the query's question counts. A reply with the TC bit is asked for
 // again over TCP from the same server (RFC 7766); when that fails the query ends with an error, never with
@@ -44,7 +44,6 @@ public:
     QString Addr() const { return m_addr; }        // the DNS server: dotted address or host name
     void setAddr(const QString& addr) { m_addr = addr; }
     // The wait before the query is first sent again (2 seconds); each later wait is twice the one before.
-    std::chrono::milliseconds RetransmitWait() const { return m_retransmitWait; }
     void setRetransmitWait(std::chrono::milliseconds wait) { m_retransmitWait = wait; }
 
     // Sends an MX query for domain to Addr:Port and returns the query ID used (random, never the last

@@ -140,11 +140,6 @@ void TCustomSmtpClient::sendEhlo()
     m_readingCapabilities = true;
 }
 
-bool TCustomSmtpClient::Secured() const
-{
-    return m_socket->Secured();
-}
-
 // RFC 5321 section 3.2: a server that does not know EHLO refuses it with a 5xx reply; HELO follows.
 void TCustomSmtpClient::ehloAnswered()
 {

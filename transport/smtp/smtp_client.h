@@ -89,8 +89,6 @@ public:
     bool Connected() const { return m_connected; }
     // The EHLO reply of the connection listed 8BITMIME (RFC 6152).
     bool Offers8BitMime() const { return m_offers8BitMime; }
-    // The connection is secured with TLS.
-    bool Secured() const;
 
     // ---- operations; each needs the client to be ready (idle or between the steps of Open / Mail)
     void Connect();        // resolve Host, connect to Port, wait for the 220 banner

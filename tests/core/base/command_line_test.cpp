@@ -21,6 +21,11 @@ struct CommandLineCase {
     bool endAfterToolWindow;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, Classifies)

@@ -188,6 +188,11 @@ struct DesktopCase {
     bool reported;
 };
 
+void PrintTo(const DesktopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DesktopOpenerTest : public ::testing::TestWithParam<DesktopCase> {};
 
 // The desktop's opener (xdg-open, generic mode, in a desktop laid out in the test's folder): a workbook that

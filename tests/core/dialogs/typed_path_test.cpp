@@ -14,6 +14,11 @@ struct TypedCase {
     QString path;   // "~" stands for the home folder
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TypedPathTest : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedPathTest, IsMadeAbsoluteAndClean)

@@ -22,6 +22,11 @@ struct CloseCase {
     bool mayClose;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CloseQuestionTest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseQuestionTest, AsksAndDecides)

@@ -25,6 +25,11 @@ struct FollowUpCase {
     bool emailColumnFirst = false;
 };
 
+void PrintTo(const FollowUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ToolFollowUpTest : public ::testing::TestWithParam<FollowUpCase> {};
 
 TEST_P(ToolFollowUpTest, ByCodeAndReport)

@@ -33,6 +33,11 @@ struct ModifiedCase {
     bool ready, dirty, fileExists, modified;
 };
 
+void PrintTo(const ModifiedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HtmlModifiedTest : public ::testing::TestWithParam<ModifiedCase> {};
 
 TEST_P(HtmlModifiedTest, ReadyPageWithChangesOrWithoutItsFile)

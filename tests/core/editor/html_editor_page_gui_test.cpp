@@ -488,6 +488,11 @@ struct TableCase {
     QByteArray saved;   // the body as saved, the table written "@"
 };
 
+void PrintTo(const TableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TablePlacementTest : public HtmlPageTest, public ::testing::WithParamInterface<TableCase> {};
 
 // A table goes between block elements, splitting the paragraph (and what is open in it) at the caret, never
@@ -656,6 +661,11 @@ struct MissingEngineCase {
     QByteArray moduleFile;   // written as the module; none when empty
     const char* message;     // the start of what the user is told
 };
+
+void PrintTo(const MissingEngineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MissingEngineTest : public HtmlPageTest, public ::testing::WithParamInterface<MissingEngineCase> {};
 

@@ -52,6 +52,11 @@ struct FetchCase {
     int timeoutMs = 20000;
 };
 
+void PrintTo(const FetchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PictureFetcherTest : public ::testing::TestWithParam<FetchCase> {};
 
 TEST_P(PictureFetcherTest, SavesOrFailsWithItsReason)

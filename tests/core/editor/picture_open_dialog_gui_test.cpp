@@ -45,6 +45,11 @@ struct PreviewCase {
     QString text;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PicturePreviewTest : public ::testing::TestWithParam<PreviewCase> {};
 
 TEST_P(PicturePreviewTest, ShowsThePictureFittedOrSaysWhyNot)

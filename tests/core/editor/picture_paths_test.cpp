@@ -25,6 +25,11 @@ struct AddressCase {
     std::optional<QString> path;
 };
 
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LocalPathTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(LocalPathTest, MapsFileAddresses)
@@ -52,6 +57,11 @@ struct DataCase {
     std::optional<QByteArray> bytes;
     QString type;
 };
+
+void PrintTo(const DataCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DataAddressTest : public ::testing::TestWithParam<DataCase> {};
 
@@ -99,6 +109,11 @@ struct PartCase {
     const char* name;
     QString base, source, part;
 };
+
+void PrintTo(const PartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImportedPartTest : public ::testing::TestWithParam<PartCase> {};
 

@@ -32,6 +32,11 @@ struct DropCase {
     QStringList expected;
 };
 
+void PrintTo(const DropCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PlainDropTest : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(PlainDropTest, InsertsAtLineYBy14AndCharacterXBy4)
@@ -57,6 +62,11 @@ struct TargetCase {
     InsertFocus focus;
     InsertTarget expected;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InsertTargetTest : public ::testing::TestWithParam<TargetCase> {};
 

@@ -352,6 +352,28 @@ TEST_F(MessageFormTest, DelimiterChangeReloadsTheList)
     EXPECT_TRUE(editor->modified());
 }
 
+// A modified project asks before the reload drops the grid's changes: No keeps the delimiter, Yes reloads.
+TEST_F(MessageFormTest, DelimiterChangeOfAModifiedProjectAsksFirst)
+{
+    TNewMod2MessageForm* editor = openProject();
+    editor->setModified(true);
+    const int comma = editor->SectionSymbol->findText(",");
+    editor->SectionSymbol->setCurrentIndex(comma);
+    emit editor->SectionSymbol->activated(comma);
+    EXPECT_EQ(ProjectIniInfo.SectionSymbol, ";");
+    EXPECT_EQ(editor->SectionSymbol->currentText(), ";");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Confirm");
+    EXPECT_EQ(boxes.boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
+
+    boxes.answerWith(IDYES);
+    editor->SectionSymbol->setCurrentIndex(comma);
+    emit editor->SectionSymbol->activated(comma);
+    EXPECT_EQ(ProjectIniInfo.SectionSymbol, ",");
+    EXPECT_EQ(editor->listGrid().columnCount(), 1);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
 TEST_F(MessageFormTest, DelimiterSetWithoutAListFileMarksTheProjectModified)
 {
     writeProject();
@@ -476,6 +498,11 @@ struct CloseCase {
     bool saved;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EditorCloseTest : public MessageFormTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(EditorCloseTest, AsksWhenModifiedOrOptionsChanged)
@@ -580,6 +607,11 @@ struct RecordCountCase {
     QByteArray list;   // the list file; none when null
     const char* label;
 };
+
+void PrintTo(const RecordCountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RecordCountTest : public MessageFormTest, public ::testing::WithParamInterface<RecordCountCase> {};
 

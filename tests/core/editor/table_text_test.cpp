@@ -34,6 +34,11 @@ struct ColourCase {
     bool lineColour;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TableColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(TableColourTest, ColourPartsNeedALeadingHash)

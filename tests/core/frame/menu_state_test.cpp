@@ -14,6 +14,11 @@ struct MenuCase {
     bool listTools;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MenuStateTest : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuStateTest, FollowsTheActiveChild)

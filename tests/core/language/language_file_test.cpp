@@ -24,6 +24,11 @@ struct ParseCase {
     QString value;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ParseLanguageLineTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseLanguageLineTest, SplitsKeyAndValue)

@@ -135,6 +135,11 @@ struct LoadCase {
     QString expected;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LoadLanguageTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadLanguageTest, AppliesOnlyTranslatableTexts)

@@ -77,6 +77,11 @@ struct CellColourCase {
     QPalette::ColorRole paletteRole;     // that colour of the palette
 };
 
+void PrintTo(const CellColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LogCellColourTest : public ::testing::TestWithParam<CellColourCase> {};
 
 // The fixed colours of the focused cell and the selected row stay under the light palette's dark text; the

@@ -6,13 +6,11 @@
 #include "core/settings/ini_info.h"
 #include "platform/clock.h"
 #include "platform/disk_write.h"
-#include "tests/core/modal_dialogs.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -123,22 +121,6 @@ TEST_F(SendLogTest, FullDiskLineIsLeftOutWholeAndReportedWithTheReason)
     EXPECT_EQ(readFileBytes(log.fileName()), "09:05:04;a@x.org;Ok\r\n09:05:04;c@x.org;Ok\r\n");
     EXPECT_EQ(reported, QStringList{"The send log cannot be written (" + log.fileName()
                                     + ": No space left on device). The mailing goes on without it."});
-}
-
-TEST(SendLog, DefaultReportShowsAWarningAfterTheWritingHandlerReturned)
-{
-    sorvanta::test::MessageBoxRecorder boxes;
-    QFile blocker(testHome() + "logs");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-
-    SendLog log;
-    log.WriteSendLog("a;Ok");
-    log.WriteSendLog("b;Ok");
-    EXPECT_TRUE(boxes.boxes.empty());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].caption, "Attention");
 }
 
 }  // namespace

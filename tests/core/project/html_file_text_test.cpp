@@ -16,6 +16,11 @@ struct DecodeCase {
     QString text;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HtmlFileTextTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(HtmlFileTextTest, ReadsTheDeclaredCharset)

@@ -4,7 +4,6 @@
 
 #include "core/project/list_file.h"
 
-#include "platform/widgets/message_box.h"
 #include "platform/string_grid.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
@@ -62,6 +61,11 @@ struct SplitCase {
     QStringList fields;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SplitListLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitListLineTest, GivesTheTrimmedFields)
@@ -92,6 +96,11 @@ struct DelimiterCase {
     QString stored;
     QString delimiter;
 };
+
+void PrintTo(const DelimiterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DelimiterFromNameTest : public ::testing::TestWithParam<DelimiterCase> {};
 
@@ -129,6 +138,11 @@ struct LoadCase {
     int columnCount;
     Rows records;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadListFileTest : public ::testing::TestWithParam<LoadCase> {};
 
@@ -213,6 +227,11 @@ struct SaveCase {
     QByteArray bytes;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SaveListFileTest : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveListFileTest, WritesEveryRowButTheTitles)
@@ -266,6 +285,11 @@ struct FlattenCase {
     int cellsChanged;
 };
 
+void PrintTo(const FlattenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FlattenedSaveTest : public ::testing::TestWithParam<FlattenCase> {};
 
 TEST_P(FlattenedSaveTest, KeepsEveryRecordOnItsLine)
@@ -312,6 +336,11 @@ struct ClampCase {
     int expectedColumn, expectedColumnA;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ClampColumnChoicesTest : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampColumnChoicesTest, KeepsOnlyColumnsOfTheList)
@@ -340,6 +369,11 @@ struct CleanCase {
     QString cell;
     QString cleaned;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CleanEmailAddressTest : public ::testing::TestWithParam<CleanCase> {};
 
@@ -377,36 +411,29 @@ struct ChangeCase {
     QString item;
     bool listFileExists;
     bool modified;
-    int answer;                   // of the question, when it is asked
-    bool asked;
     DelimiterChange change;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DecideDelimiterChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(DecideDelimiterChangeTest, AsksOnlyWhenUnsavedChangesWouldBeLost)
 {
     const ChangeCase& c = GetParam();
-    bool asked = false;
-    setMessageBoxResponder([&](const QString& text, const QString& caption, unsigned flags) {
-        asked = true;
-        EXPECT_EQ(text, "reload?");
-        EXPECT_EQ(caption, "Confirm");
-        EXPECT_EQ(flags, MB_YESNO | MB_ICONQUESTION);
-        return c.answer;
-    });
-    EXPECT_EQ(DecideDelimiterChange(";", c.item, c.listFileExists, c.modified, "reload?", "Confirm"), c.change);
-    EXPECT_EQ(asked, c.asked);
-    setMessageBoxResponder(nullptr);
+    EXPECT_EQ(DecideDelimiterChange(";", c.item, c.listFileExists, c.modified), c.change);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, DecideDelimiterChangeTest,
-    ::testing::Values(ChangeCase{"same", ";", true, true, IDYES, false, DelimiterChange::Unchanged},
-                      ChangeCase{"no_list_file", "Tab", false, true, IDYES, false, DelimiterChange::Set},
-                      ChangeCase{"unmodified_reloads", "Tab", true, false, IDNO, false, DelimiterChange::SetAndReload},
-                      ChangeCase{"modified_yes", "Space", true, true, IDYES, true, DelimiterChange::SetAndReload},
-                      ChangeCase{"modified_no", ",", true, true, IDNO, true, DelimiterChange::Refused}),
+    ::testing::Values(ChangeCase{"same", ";", true, true, DelimiterChange::Unchanged},
+                      ChangeCase{"no_list_file", "Tab", false, true, DelimiterChange::Set},
+                      ChangeCase{"unmodified_reloads", "Tab", true, false, DelimiterChange::SetAndReload},
+                      ChangeCase{"modified_yes", "Space", true, true, DelimiterChange::AskFirst},
+                      ChangeCase{"modified_no", ",", true, true, DelimiterChange::AskFirst}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "core/project/project_attachments.h"
 #include "core/project/project_editor_messages.h"
 #include "platform/disk_write.h"
-#include "platform/widgets/message_box.h"
 #include "platform/string_grid.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
@@ -51,15 +50,11 @@ protected:
         ProjectIniInfo = DefaultIniInfo;
         ProjectAttachments.clear();
     }
-    void TearDown() override { setMessageBoxResponder(nullptr); }
 
-    // Records every message box and answers OK.
-    void recordMessages()
+    // Records every notice the save gives the window.
+    SaveNotice recordNotice()
     {
-        setMessageBoxResponder([this](const QString& text, const QString& caption, unsigned flags) {
-            shown.append(caption + " | " + text + " | " + QString::number(flags));
-            return IDOK;
-        });
+        return [this](const QString& text, const QString& caption) { shown.append(caption + " | " + text); };
     }
 
     QStringList shown;
@@ -184,6 +179,11 @@ struct StoredCase {
     int column;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StoredValuesTest : public ProjectFiles, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(StoredValuesTest, AreReadAsValidChoices)
@@ -274,6 +274,11 @@ struct NamingCase {
     QStringList existing;   // below the project folder; a trailing "/" makes a folder
     QString expected;
 };
+
+void PrintTo(const NamingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FirstFreeProjectNameTest : public ProjectFiles, public ::testing::WithParamInterface<NamingCase> {};
 
@@ -404,6 +409,11 @@ struct OpenCase {
     QStringList calls;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class OpenProjectTest : public ProjectFiles, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenProjectTest, ClosesCreatesAndFills)
@@ -434,7 +444,6 @@ protected:
     void SetUp() override
     {
         ProjectFiles::SetUp();
-        recordMessages();
         list.setCell(0, 1, "a@x.org");
         list.setCell(1, 1, "Ann");
         content.subject = "Offer";
@@ -473,7 +482,7 @@ TEST_F(SaveProject, NewProjectCancelledStillWritesItsNonameFiles)
 {
     startNewProject();
     ProjectIniInfo.OptionsChanged = true;
-    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt)));
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice()));
     EXPECT_EQ(dialogs, QStringList{"Save Project as | " + testHome() + "noname0.eml"});
     EXPECT_TRUE(state.isNew);
     EXPECT_TRUE(state.modified);
@@ -488,10 +497,10 @@ TEST_F(SaveProject, NewProjectCancelledStillWritesItsNonameFiles)
 TEST_F(SaveProject, NewProjectSavedUnderAChosenNameKeepsItsNonameFiles)
 {
     startNewProject();
-    SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt));
+    SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice());
     QDir().mkpath(testHome() + "chosen");
     EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(),
-                                dialog(testHome() + "chosen/Offer")));
+                                dialog(testHome() + "chosen/Offer"), recordNotice()));
     EXPECT_FALSE(state.isNew);
     EXPECT_FALSE(state.modified);
     EXPECT_EQ(ProjectIniInfo.PathPro, testHome() + "chosen/");
@@ -506,10 +515,10 @@ TEST_F(SaveProject, NewProjectSavedUnderAChosenNameKeepsItsNonameFiles)
 TEST_F(SaveProject, NewProjectSavedAsAnotherNameLosesItsNonameFiles)
 {
     startNewProject();
-    SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt));
+    SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice());
     touch(testHome() + "noname0.hcr");
     ASSERT_TRUE(exists(testHome() + "noname0.eml"));
-    EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(testHome() + "Offer.EML")));
+    EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(testHome() + "Offer.EML"), recordNotice()));
     EXPECT_EQ(ProjectIniInfo.ProjectName, "Offer");
     EXPECT_TRUE(exists(testHome() + "Offer.eml"));
     for (const char* extension : {".eml", ".txt", ".mml", ".hcr"})
@@ -519,9 +528,9 @@ TEST_F(SaveProject, NewProjectSavedAsAnotherNameLosesItsNonameFiles)
 TEST_F(SaveProject, SaveAsTheProjectsOwnNameInOtherCaseKeepsItsFiles)
 {
     startNewProject();
-    SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt));
+    SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice());
     EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(),
-                                dialog(testHome() + "NONAME0.eml")));
+                                dialog(testHome() + "NONAME0.eml"), recordNotice()));
     EXPECT_EQ(ProjectIniInfo.ProjectName, "noname0");
     EXPECT_TRUE(exists(testHome() + "noname0.eml"));
     EXPECT_TRUE(exists(testHome() + "noname0.txt"));
@@ -532,7 +541,7 @@ TEST_F(SaveProject, ExistingProjectSavesWithoutTheDialog)
 {
     ProjectIniInfo.ProjectName = "offer";
     state = {false, true};
-    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt)));
+    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice()));
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_FALSE(state.modified);
     EXPECT_TRUE(exists(testHome() + "offer.eml"));
@@ -542,8 +551,8 @@ TEST_F(SaveProject, ExistingProjectSavedAsAnotherNameKeepsTheOldFiles)
 {
     ProjectIniInfo.ProjectName = "offer";
     state = {false, true};
-    SaveMailProject(false, content, state, ProjectEditorMessages(), {});
-    EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(testHome() + "copy")));
+    SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice());
+    EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(testHome() + "copy"), recordNotice()));
     EXPECT_EQ(dialogs, QStringList{"Save Project as | " + testHome() + "offer.eml"});
     EXPECT_TRUE(exists(testHome() + "offer.eml"));
     EXPECT_TRUE(exists(testHome() + "copy.eml"));
@@ -556,13 +565,13 @@ TEST_F(SaveProject, WritesThatFailAreReportedAndKeepTheProjectModified)
     touch(testHome() + "plain_file");
     const QString folder = testHome() + "plain_file/";   // below a regular file: nothing can be written
     ProjectIniInfo.OptionsChanged = true;
-    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(folder + "Offer.eml")));
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(folder + "Offer.eml"), recordNotice()));
     EXPECT_TRUE(state.isNew);
     EXPECT_TRUE(state.modified);
     EXPECT_TRUE(ProjectIniInfo.OptionsChanged);
-    EXPECT_EQ(shown, QStringList({"Attention | File Save Error : " + folder + "Offer.eml\nNot a directory | 64",
-                                  "Attention | Address Book Save Error : " + folder + "Offer.txt\nNot a directory | 64",
-                                  "Attention | File Save Error : " + folder + "Offer.mml\nNot a directory | 64"}));
+    EXPECT_EQ(shown, QStringList({"Attention | File Save Error : " + folder + "Offer.eml\nNot a directory",
+                                  "Attention | Address Book Save Error : " + folder + "Offer.txt\nNot a directory",
+                                  "Attention | File Save Error : " + folder + "Offer.mml\nNot a directory"}));
 }
 
 // On a full disk every file of the project keeps its old bytes, each failure names its file and the reason, and
@@ -571,7 +580,7 @@ TEST_F(SaveProject, FullDiskKeepsEveryOldFileAndSaysWhy)
 {
     ProjectIniInfo.ProjectName = "offer";
     state = {false, true};
-    ASSERT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    ASSERT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     QStringList names = QDir(testHome()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     std::map<QString, QByteArray> before;
     for (const QString& name : names)
@@ -582,13 +591,13 @@ TEST_F(SaveProject, FullDiskKeepsEveryOldFileAndSaysWhy)
     state.modified = true;
     {
         ScopedDiskFault disk({0, ENOSPC});
-        EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+        EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     }
     EXPECT_TRUE(state.modified);
     EXPECT_EQ(QDir(testHome()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(readFileBytes(testHome() + name), bytes) << name.toStdString();
-    const QString reason = "\nNo space left on device | 64";
+    const QString reason = "\nNo space left on device";
     EXPECT_EQ(shown, QStringList({"Attention | File Save Error : " + testHome() + "offer.eml" + reason,
                                   "Attention | Address Book Save Error : " + testHome() + "offer.txt" + reason,
                                   "Attention | File Save Error : " + testHome() + "offer.mml" + reason}));
@@ -603,10 +612,10 @@ TEST_F(SaveProject, CellsWithLineBreaksOrTheDelimiterAreToldOnce)
     list.setRowCount(3);
     list.setCell(0, 2, "b@x.org");
     list.setCell(1, 2, "Bob; Jr.");
-    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(testHome() + "Offer.eml")));
+    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(testHome() + "Offer.eml"), recordNotice()));
     EXPECT_EQ(readFileBytes(testHome() + "Offer.txt"), "a@x.org;Ann Berlin\r\nb@x.org;Bob  Jr.\r\n");
     EXPECT_EQ(shown, QStringList({"Attention | 2 cells held line breaks or the list's delimiter: the list file has "
-                                  "blanks in their place. | 64"}));
+                                  "blanks in their place."}));
     EXPECT_EQ(list.cell(1, 1), "Ann\r\nBerlin");   // the grid keeps what the user typed
 }
 
@@ -616,7 +625,7 @@ TEST_F(SaveProject, ExistingProjectThatCannotBeWrittenIsNotSaved)
     ProjectIniInfo.PathPro = testHome() + "plain_file/";
     ProjectIniInfo.ProjectName = "offer";
     state = {false, true};
-    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     EXPECT_TRUE(state.modified);
     EXPECT_EQ(shown.size(), 3);
 }
@@ -628,16 +637,16 @@ TEST_F(SaveProject, HtmlBodyIsWrittenWhenSavedAndModified)
     touch(testHome() + "offer.htm");
     state = {false, true};
     content.htmlModified = false;
-    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     EXPECT_TRUE(htmlWrites.isEmpty());
     content.htmlModified = true;
-    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     EXPECT_EQ(htmlWrites, QStringList{testHome() + "offer.htm"});
     htmlWriteSucceeds = false;
     state.modified = true;
-    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     EXPECT_TRUE(state.modified);
-    EXPECT_EQ(shown, QStringList{"Attention | File Save Error : " + testHome() + "offer.htm | 64"});
+    EXPECT_EQ(shown, QStringList{"Attention | File Save Error : " + testHome() + "offer.htm"});
 }
 
 TEST_F(SaveProject, SavedAsAnotherNameTakesTheUnchangedHtmlBodyAlong)
@@ -647,7 +656,7 @@ TEST_F(SaveProject, SavedAsAnotherNameTakesTheUnchangedHtmlBodyAlong)
     touch(testHome() + "offer.htm");
     state = {false, false};
     content.htmlModified = false;
-    EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(testHome() + "copy")));
+    EXPECT_TRUE(SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(testHome() + "copy"), recordNotice()));
     EXPECT_EQ(htmlWrites, QStringList{testHome() + "copy.htm"});
 }
 
@@ -656,7 +665,7 @@ TEST_F(SaveProject, CancelledDialogWritesNoHtmlBody)
     startNewProject();
     ProjectIniInfo.Html = true;
     content.htmlModified = true;
-    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt)));
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice()));
     EXPECT_TRUE(htmlWrites.isEmpty());
 }
 
@@ -668,7 +677,7 @@ TEST_F(SaveProject, SavedChoicesComeFromTheEditor)
     content.column = -1;
     content.columnA = 2;
     content.attachmentPaths = {"/a", "/b"};
-    SaveMailProject(false, content, state, ProjectEditorMessages(), {});
+    SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice());
     const QByteArray bytes = readFileBytes(testHome() + "offer.eml");
     EXPECT_TRUE(bytes.contains("Subject=New subject\r\n"));
     EXPECT_TRUE(bytes.contains("Column=-1\r\nColumnA=2\r\n"));
@@ -683,7 +692,7 @@ TEST_F(SaveProject, ListFileThatCouldNotBeReadIsKept)
     writeFileBytes(testHome() + "offer.txt", "kept;as;it;is\r\n");
     content.keepListFile = true;
     state = {false, true};
-    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt)));
+    EXPECT_TRUE(SaveMailProject(false, content, state, ProjectEditorMessages(), dialog(std::nullopt), recordNotice()));
     EXPECT_EQ(readFileBytes(testHome() + "offer.txt"), "kept;as;it;is\r\n");
     EXPECT_TRUE(exists(testHome() + "offer.eml"));
     EXPECT_TRUE(exists(testHome() + "offer.mml"));

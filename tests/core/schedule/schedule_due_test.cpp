@@ -28,6 +28,11 @@ struct DueCase {
     bool due;
 };
 
+void PrintTo(const DueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScheduleDueTest : public ::testing::TestWithParam<DueCase> {};
 
 TEST_P(ScheduleDueTest, AnswersWhetherTheTaskRunsNow)

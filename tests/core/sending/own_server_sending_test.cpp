@@ -418,6 +418,21 @@ TEST_F(ExternalSendingTest, NoReplyToTheEndOfDataLeavesTheRowUnknown)
 
 enum class SessionEnd { RunCompleted, Stopped, SeriesPart };
 
+std::string sessionEndName(SessionEnd end)
+{
+    switch (end) {
+    case SessionEnd::RunCompleted: return "run_completed";
+    case SessionEnd::Stopped: return "stopped";
+    case SessionEnd::SeriesPart: return "series_part";
+    }
+    return std::string();
+}
+
+void PrintTo(SessionEnd end, std::ostream* os)
+{
+    *os << sessionEndName(end);
+}
+
 class SessionEndTest : public ExternalSendingTest, public ::testing::WithParamInterface<SessionEnd> {};
 
 // Whenever the walk stops using the kept connection (the list is done, Stop, the pause after a series
@@ -458,14 +473,7 @@ TEST_P(SessionEndTest, QuitEndsTheKeptConnection)
 
 INSTANTIATE_TEST_SUITE_P(Ends, SessionEndTest,
                          ::testing::Values(SessionEnd::RunCompleted, SessionEnd::Stopped, SessionEnd::SeriesPart),
-                         [](const ::testing::TestParamInfo<SessionEnd>& info) {
-                             switch (info.param) {
-                             case SessionEnd::RunCompleted: return std::string("run_completed");
-                             case SessionEnd::Stopped: return std::string("stopped");
-                             case SessionEnd::SeriesPart: return std::string("series_part");
-                             }
-                             return std::string();
-                         });
+                         [](const auto& info) { return sessionEndName(info.param); });
 
 // A server that closes after the ".": the row is unknown too, and says so instead of repeating the "354".
 TEST_F(ExternalSendingTest, ACloseAfterTheEndOfDataLeavesTheRowUnknown)
@@ -493,6 +501,11 @@ struct KeptConnectionCase {
     int messages;               // "." lines the server took
     int connections;
 };
+
+void PrintTo(const KeptConnectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeptConnectionTest : public ExternalSendingTest, public ::testing::WithParamInterface<KeptConnectionCase> {};
 
@@ -541,6 +554,11 @@ struct AccountRefusalCase {
     const char* message;        // how the run's message begins
     int authAttempts;
 };
+
+void PrintTo(const AccountRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AccountRefusalTest : public ExternalSendingTest, public ::testing::WithParamInterface<AccountRefusalCase> {
 protected:

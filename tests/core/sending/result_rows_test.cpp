@@ -18,6 +18,11 @@ struct SelectCase {
     bool selected;
 };
 
+void PrintTo(const SelectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ResultRowSelectedTest : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(ResultRowSelectedTest, TakesTheRowsItsBitsName)

@@ -51,6 +51,11 @@ struct ResumeCase {
     Outcome outcome;
 };
 
+void PrintTo(const ResumeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ResumeRowTest : public ::testing::TestWithParam<ResumeCase> {};
 
 TEST_P(ResumeRowTest, KeepsResetsQueuesOrSkips)
@@ -136,6 +141,11 @@ struct StartRowCase {
     int expected;
 };
 
+void PrintTo(const StartRowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StartRowTest : public ::testing::TestWithParam<StartRowCase> {};
 
 TEST_P(StartRowTest, PicksTheFirstRow)
@@ -200,6 +210,11 @@ struct RelayResultCase {
     int status = rowBad;
 };
 
+void PrintTo(const RelayResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RelayResultTest : public ::testing::TestWithParam<RelayResultCase> {};
 
 TEST_P(RelayResultTest, ShowsCodeAndText)
@@ -261,6 +276,11 @@ struct RunEndCase {
     QList<const char*> codes;  // code cells of rows 1..n
     RelayRunEnd expected;
 };
+
+void PrintTo(const RunEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RelayRunEndTest : public ::testing::TestWithParam<RunEndCase> {};
 
@@ -333,9 +353,15 @@ TEST(SendEngineTest, ExternalSeriesCutNeedsACountReachedAndRowsLeft)
 }
 
 struct ErrorCodeCase {
+    const char* name;
     const char* text;
     int code;
 };
+
+void PrintTo(const ErrorCodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ExternalErrorCodeTest : public ::testing::TestWithParam<ErrorCodeCase> {};
 
@@ -344,14 +370,16 @@ TEST_P(ExternalErrorCodeTest, TakesTheReplyCode)
     EXPECT_EQ(externalErrorCode(GetParam().text), GetParam().code) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ExternalErrorCodeTest,
-                         ::testing::Values(ErrorCodeCase{"Unexpected response: 550 5.1.1 unknown", 550},
-                                           ErrorCodeCase{"Unexpected response:  451 later", 451},
-                                           ErrorCodeCase{"Unexpected response: 5500 x", 0},
-                                           ErrorCodeCase{"Unexpected response: abc def", 0},
-                                           ErrorCodeCase{"Unexpected response: 550", 0},
-                                           ErrorCodeCase{"Prematurely Disconnected", 0},
-                                           ErrorCodeCase{"Reply: 0 x", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ExternalErrorCodeTest,
+    ::testing::Values(ErrorCodeCase{"reply_code", "Unexpected response: 550 5.1.1 unknown", 550},
+                      ErrorCodeCase{"two_blanks_before_code", "Unexpected response:  451 later", 451},
+                      ErrorCodeCase{"four_digits", "Unexpected response: 5500 x", 0},
+                      ErrorCodeCase{"letters", "Unexpected response: abc def", 0},
+                      ErrorCodeCase{"code_without_blank_after", "Unexpected response: 550", 0},
+                      ErrorCodeCase{"no_response_prefix", "Prematurely Disconnected", 0},
+                      ErrorCodeCase{"other_prefix", "Reply: 0 x", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SendEngineTest, AddressesNeedAnAt)
 {

@@ -431,6 +431,11 @@ struct DeleteCase {
     int removed;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DeleteUnavailableTest : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeleteUnavailableTest, CompactsBothGrids)

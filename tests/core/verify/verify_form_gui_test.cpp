@@ -334,6 +334,11 @@ struct StatusColourCase {
     bool ownColour;   // the status keeps its own colour; else the palette's text colour
 };
 
+void PrintTo(const StatusColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ShownStatusColourTest : public ::testing::TestWithParam<StatusColourCase> {};
 
 TEST_P(ShownStatusColourTest, KeepsTheStatusColourOnlyWhereItReads)

@@ -45,6 +45,11 @@ struct ImportCase {
     bool stopped;
 };
 
+void PrintTo(const ImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AddressBookImportTest : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(AddressBookImportTest, CopiesTheBookIntoTheGrid)

@@ -19,6 +19,11 @@ struct NameCase {
     const char* expected;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BookFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(BookFileNameTest, NamesTheBookFile)

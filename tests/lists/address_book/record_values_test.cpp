@@ -71,6 +71,11 @@ struct DateCase {
     int year, month, day;   // 0: reads as 0
 };
 
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RecordDateTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(RecordDateTest, ReadsLeniently)

@@ -26,6 +26,11 @@ struct FieldCase {
     QString value;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DbMakerFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(DbMakerFieldTest, FindsTheValue)

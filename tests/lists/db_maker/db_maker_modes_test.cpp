@@ -168,6 +168,11 @@ struct DelimitedCase {
     QStringList values;
 };
 
+void PrintTo(const DelimitedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DelimitedTest : public ::testing::TestWithParam<DelimitedCase> {};
 
 TEST_P(DelimitedTest, Splits)

@@ -65,6 +65,11 @@ struct CutCase {
     QList<QByteArray> records;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RecordStreamTest : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(RecordStreamTest, CutsAndEndsWhateverThePieces)

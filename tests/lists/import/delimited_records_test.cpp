@@ -51,6 +51,11 @@ struct RecordCase {
     std::vector<Record> records;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DelimitedRecordsTest : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(DelimitedRecordsTest, ReadsEveryLineOnce)
@@ -86,6 +91,11 @@ struct PlainCase {
     bool consecutiveAsOne;
     QStringList fields;
 };
+
+void PrintTo(const PlainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlainLineTest : public ::testing::TestWithParam<PlainCase> {};
 

@@ -22,6 +22,11 @@ struct MaskCase {
     QStringList fields;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FixedWidthSplitTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(FixedWidthSplitTest, CutsAfterEveryMarkedColumn)

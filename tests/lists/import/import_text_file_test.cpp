@@ -86,6 +86,11 @@ struct RefusedCase {
     bool dos;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RefusedTextTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedTextTest, GivesAMessageAndNoLines)

@@ -33,6 +33,11 @@ struct StepCase {
     std::vector<int> backSteps;   // after each Back from step 5
 };
 
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WizardStepTest : public ::testing::TestWithParam<StepCase> {};
 
 void next(ImportWizardModel& model, const QString& file, bool delimited)

@@ -47,6 +47,11 @@ struct TextImportCase {
     std::vector<QStringList> expectedRows;   // the whole grid, row 0 included
 };
 
+void PrintTo(const TextImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TextImportTest : public ::testing::TestWithParam<TextImportCase> {};
 
 TEST_P(TextImportTest, FillsOrAppendsFromTheStartRow)

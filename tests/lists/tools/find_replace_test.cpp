@@ -22,6 +22,11 @@ struct ReplaceCase {
     QString expected;
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReplaceInCellTest : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceInCellTest, GivesTheExpectedCell)

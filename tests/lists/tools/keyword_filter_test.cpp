@@ -64,6 +64,11 @@ struct MatchCase {
     bool matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class KeywordMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(KeywordMatchTest, MatchesAsTheModeSays)

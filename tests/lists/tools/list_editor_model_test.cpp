@@ -57,6 +57,11 @@ struct FlagCase {
     bool callerWritten;   // the caller's grid differs from what it was
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ListEditorFlagsTest : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(ListEditorFlagsTest, CloseWritesBackWhatIsModified)

@@ -76,6 +76,11 @@ struct ColumnsCase {
     int columnsAfter;
 };
 
+void PrintTo(const ColumnsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EditorColumnsTest : public ListToolsGuiTest, public ::testing::WithParamInterface<ColumnsCase> {};
 
 // Lowering "Columns" over columns that hold data asks first; No leaves the count and the cells as they were.

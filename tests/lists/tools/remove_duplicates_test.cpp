@@ -19,6 +19,11 @@ struct DuplicateCase {
     int removed;
 };
 
+void PrintTo(const DuplicateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RemoveDuplicatesTest : public ::testing::TestWithParam<DuplicateCase> {};
 
 TEST_P(RemoveDuplicatesTest, KeepsTheFirstOfEachValue)

@@ -16,6 +16,11 @@ struct RatioCase {
     double ratio;
 };
 
+void PrintTo(const RatioCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ContrastRatioTest : public ::testing::TestWithParam<RatioCase> {};
 
 TEST_P(ContrastRatioTest, MatchesTheReferenceFigure)

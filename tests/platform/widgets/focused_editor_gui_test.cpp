@@ -27,6 +27,11 @@ struct MaskCase {
     int mask;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 QLineEdit* selectedLine(const QString& text)
 {
     auto* edit = new QLineEdit(text);

@@ -94,6 +94,11 @@ struct SampleCase {
     bool fitted;        // whether the e-mail column grows to the long address
 };
 
+void PrintTo(const SampleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GridSizingSampleTest : public ::testing::TestWithParam<SampleCase> {};
 
 TEST_P(GridSizingSampleTest, MeasuresTheFirstRowsAndThoseInSight)

@@ -41,6 +41,11 @@ struct JpegCase {
     Look look;
 };
 
+void PrintTo(const JpegCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class JpegReaderTest : public ::testing::TestWithParam<JpegCase> {};
 
 bool near(QRgb actual, QRgb expected)

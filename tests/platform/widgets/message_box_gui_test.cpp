@@ -59,6 +59,11 @@ struct FlagCase {
     int escapeAnswer;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MessageBoxFlagsTest : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(MessageBoxFlagsTest, ShowsTheAskedButtonsAndAnswersEscape)

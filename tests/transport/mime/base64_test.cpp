@@ -10,6 +10,11 @@ namespace {
 
 struct Base64Case { const char* name; QByteArray plain; QByteArray encoded; };
 
+void PrintTo(const Base64Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Base64VectorTest : public ::testing::TestWithParam<Base64Case> {};
 
 TEST_P(Base64VectorTest, EncodesAndDecodes)

@@ -82,6 +82,11 @@ struct ConversionCase {
     QByteArray output;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ConvertCharsetTest : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(ConvertCharsetTest, Converts)

@@ -15,6 +15,11 @@ struct MetaCase {
     QStringList sent;
 };
 
+void PrintTo(const MetaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MetaCharsetTest : public ::testing::TestWithParam<MetaCase> {};
 
 TEST_P(MetaCharsetTest, NamesTheCharsetSent)
@@ -46,6 +51,11 @@ struct SavedCase {
     QString html;
     QString saved;
 };
+
+void PrintTo(const SavedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Utf8MetaTest : public ::testing::TestWithParam<SavedCase> {};
 

@@ -10,6 +10,11 @@ namespace {
 
 struct DigestCase { const char* name; QByteArray input; const char* hex; };
 
+void PrintTo(const DigestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Md5VectorTest : public ::testing::TestWithParam<DigestCase> {};
 
 TEST_P(Md5VectorTest, MatchesRfc1321)
@@ -57,6 +62,11 @@ TEST(Md5Test, ResultClearsContextForReuse)
 }
 
 struct HmacCase { const char* name; QByteArray key; QByteArray text; const char* hex; };
+
+void PrintTo(const HmacCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HmacMd5Test : public ::testing::TestWithParam<HmacCase> {};
 

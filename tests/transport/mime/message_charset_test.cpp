@@ -15,6 +15,11 @@ struct ChoiceCase {
     bool fallback;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MessageCharsetTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(MessageCharsetTest, KeepsTheCharsetOnlyWhenEveryTextFits)

@@ -94,6 +94,11 @@ struct TypeCase {
     const char* type;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TypeForFileTest : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(TypeForFileTest, GivesTheFirstMatchingType)

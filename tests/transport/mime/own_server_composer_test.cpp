@@ -74,6 +74,11 @@ struct CombinationCase {
     const char* tree;
 };
 
+void PrintTo(const CombinationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ComposerCombinationTest : public ::testing::TestWithParam<CombinationCase> {};
 
 TEST_P(ComposerCombinationTest, PythonReadsStructureAndPayloads)
@@ -152,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Parts, ComposerCombinationTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase { const char* name; QString text; THdrCoding coding; QByteArray encoded; };
+
+void PrintTo(const WordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HeaderWordTest : public ::testing::TestWithParam<WordCase> {};
 
@@ -321,6 +331,11 @@ struct ChoiceCase {
     QByteArray content;
     const char* encodingHeader;     // Content-Transfer-Encoding python sees ("" for none)
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AttachmentChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 

@@ -20,6 +20,11 @@ struct TypeCase {
     const char* type;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PartContentTypeTest : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(PartContentTypeTest, NamesTheFile)

@@ -58,6 +58,11 @@ TEST(SaslDigestMd5Test, SmtpUriWithoutRealm)
 
 struct ChallengeCase { const char* name; QByteArray text; };
 
+void PrintTo(const ChallengeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SaslDigestRefusalTest : public ::testing::TestWithParam<ChallengeCase> {};
 
 TEST_P(SaslDigestRefusalTest, RefusesChallenge)

@@ -8,6 +8,11 @@ namespace {
 
 struct StreamCase { const char* name; QByteArray input; QByteArray wire; };
 
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SmtpDataStreamTest : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(SmtpDataStreamTest, SameBytesWhereverTheBlocksAreCut)

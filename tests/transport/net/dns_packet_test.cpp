@@ -19,6 +19,11 @@ struct QueryCase {
     QByteArray qname;   // expected wire name; empty = invalid
 };
 
+void PrintTo(const QueryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DnsQueryBytesTest : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(DnsQueryBytesTest, BuildsExactBytesOrRefuses)

@@ -23,6 +23,11 @@ struct HeloCase {
     const char* helo;
 };
 
+void PrintTo(const HeloCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HeloNameTest : public ::testing::TestWithParam<HeloCase> {};
 
 TEST_P(HeloNameTest, FullyQualifiedNameThenMailDomainThenAddressLiteral)

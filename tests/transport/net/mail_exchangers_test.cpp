@@ -25,6 +25,11 @@ struct RouteCase {
     QStringList hosts;           // by preference
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MailRouteTest : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(MailRouteTest, ReadsTheAnswer)

@@ -94,6 +94,11 @@ struct HostCase {
     bool isAddress;
 };
 
+void PrintTo(const HostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HostTextTest : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(HostTextTest, AnAddressOnlyWhenTheWholeTextIsDottedIpv4)

@@ -92,6 +92,11 @@ struct CertificateCase {
     const char* failure;                // part of the reason; nullptr: the connection is secured
 };
 
+void PrintTo(const CertificateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TlsCertificateTest : public TlsSessionTest, public ::testing::WithParamInterface<CertificateCase> {};
 
 // Each refused certificate ends the handshake before a byte of the dialogue leaves the client.

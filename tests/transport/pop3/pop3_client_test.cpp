@@ -82,6 +82,11 @@ TEST_F(GetMailTest, LoginGrantedWithoutAbortQuits)
 
 struct RefusalCase { const char* name; int refusedStep; QByteArray expectedSent; };
 
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GetMailRefusalTest : public GetMailTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(GetMailRefusalTest, ErrAtStepIsAccessDenied)

@@ -30,6 +30,11 @@ struct DovecotTlsCase {
     bool granted;
 };
 
+void PrintTo(const DovecotTlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Pop3TlsInteropTest : public ::testing::TestWithParam<DovecotTlsCase> {
 protected:
     void SetUp() override

@@ -126,6 +126,11 @@ struct RefusedTlsCase {
     const char* reason;
 };
 
+void PrintTo(const RefusedTlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GetMailTlsRefusalTest : public GetMailTlsTest, public ::testing::WithParamInterface<RefusedTlsCase> {};
 
 TEST_P(GetMailTlsRefusalTest, NothingFollowsARefusedOrFailedStls)

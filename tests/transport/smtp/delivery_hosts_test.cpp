@@ -18,6 +18,11 @@ struct FailureCase {
     const char* comment;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DeliveryHostFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(DeliveryHostFailureTest, GivesWayAndWordsTheFailure)

@@ -147,6 +147,11 @@ struct GreetingCase {
     QByteArray expected;
 };
 
+void PrintTo(const GreetingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GreetingTest : public SendMailTest, public ::testing::WithParamInterface<GreetingCase> {};
 
 TEST_P(GreetingTest, BannerAndSettingsChooseTheGreeting)
@@ -207,6 +212,11 @@ struct AuthCase {
     QByteArray ehloReply;
     QByteArray expected;
 };
+
+void PrintTo(const AuthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AuthChoiceTest : public SendMailTest, public ::testing::WithParamInterface<AuthCase> {};
 
@@ -569,6 +579,11 @@ struct KeptEndCase {
     const char* name;
     std::function<void(ScriptedPeer&)> endMailFrom;   // what the server does to the second MAIL FROM
 };
+
+void PrintTo(const KeptEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeptConnectionEndTest : public SendMailTest, public ::testing::WithParamInterface<KeptEndCase> {};
 

@@ -200,6 +200,11 @@ struct FailedHandshakeCase {
     const char* reason;
 };
 
+void PrintTo(const FailedHandshakeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SendMailTlsFailureTest : public SendMailTlsTest, public ::testing::WithParamInterface<FailedHandshakeCase> {};
 
 // Each refused certificate ends the run after STARTTLS with the host and the reason, before AUTH.

@@ -255,6 +255,11 @@ struct CodeCase {
     bool connects = true;       // the first recipient got a connection
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SmtpRelayCodeTest : public SmtpRelayTest, public ::testing::WithParamInterface<CodeCase> {};
 
 TEST_P(SmtpRelayCodeTest, ReportsTheCode)
@@ -363,6 +368,11 @@ struct PreferredHostCase {
     const char* comment;
     bool backupUsed;
 };
+
+void PrintTo(const PreferredHostCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MxPreferenceTest : public SmtpRelayTest, public ::testing::WithParamInterface<PreferredHostCase> {};
 
@@ -654,6 +664,11 @@ struct EndOfDataCase {
     int result;
 };
 
+void PrintTo(const EndOfDataCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AbortAfterEndOfDataTest : public SmtpRelayTest, public ::testing::WithParamInterface<EndOfDataCase> {};
 
 // AbortAll while the server has not yet answered a message's ".": the server may have it, so the worker
@@ -915,6 +930,11 @@ struct HeaderCase {
     QString readFrom;           // as Python's email package decodes them
     QString readSubject;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DirectHeaderTest : public SmtpRelayTest, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -1233,6 +1253,11 @@ struct WrapCase {
     QList<int> lengths;         // of the input lines, each of distinct letters
     QList<int> expected;        // lengths after wrapping
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WrapLongLinesTest : public ::testing::TestWithParam<WrapCase> {};
 
