@@ -270,9 +270,10 @@ void ExternalSending::setUpAttachments(int row)
         emit logLine(m_run.results.cell(colEmail, row) + QStringLiteral(";File not found '%1'").arg(path));
 }
 
+// Progress of the message under way; once its error is in the row, nothing replaces it (the QUIT after it).
 void ExternalSending::SendMail1MailInfo(int, const QString& text)
 {
-    if (m_messageState != 0)
+    if (m_messageState == 1)
         m_run.results.setCell(colComment, m_run.CurrentRow, text);
 }
 

@@ -2,7 +2,8 @@
 // HELO or EHLO, authenticates when SmtpAuth is set with the first mechanism the server offers of CRAM-MD5,
 // DIGEST-MD5, LOGIN and PLAIN (LOGIN when it names none), sends MAIL FROM, one RCPT TO per recipient,
 // DATA, the composed message and ".", then QUIT, or with KeepConnectionOpen keeps the connection so the
-// next message starts with MAIL FROM. Never blocks; progress and errors arrive as signals, and OnDone fires
+// next message starts with MAIL FROM. A run the owner cancels after an error reply ends its session with
+// QUIT too, unless the server spoke in the middle of the message. Never blocks; progress and errors arrive as signals, and OnDone fires
 // exactly once per run, later, from the event loop. Each step goes on only on the reply code RFC 5321
 // gives it; any other reply, a line that is no SMTP reply or one over the parser's limits is error 13
 // with the server's text, and the run sends nothing more. Replies are bounded by TimeoutReply. Addresses
@@ -124,6 +125,8 @@ private:
         Quitting,       // QUIT went out on the kept connection; it closes at the reply or the bound
         Reconnecting,   // the kept connection ended before the data: a new one is being made for the message
         Failed,         // an unexpected reply was reported; nothing more is sent, the owner ends the run
+        QuittingAfterFailure,   // the owner ended the failed run: QUIT is out, the run ends at its reply,
+                                // the server's close or the bound
     };
     enum class GreetingStep {
         Banner,         // the server's banner decides HELO or EHLO
@@ -143,6 +146,9 @@ private:
     void restoreRecipients();
     void dropIdleConnection();
     void quitReplyOverdue();
+    int quitReplyBoundMs() const;
+    bool quitAfterFailure();
+    void endQuitAfterFailure();
 
     QString unsafeAddress() const;
 
@@ -201,5 +207,5 @@ private:
     bool m_toTakenFromList = false;
     AttachmentSlots m_attachmentSlots;  // kept across runs until ClearAttachments
     ComposerPartCache m_partCache;      // bodies and files that the next message may send again
-    QTimer m_quitBound;                 // the wait for the reply to QUIT on a kept connection
+    QTimer m_quitBound;                 // the wait for the reply to QUIT (kept connection, or after a failure)
 };

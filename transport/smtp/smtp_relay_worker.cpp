@@ -264,7 +264,8 @@ void TSmtpThreadEx::connectOrGoOn()
 }
 
 // A host that failed before its greeting, or greeted 4xx, gives way to the next; otherwise the failure
-// is the recipient's result.
+// is the recipient's result. A connection still open after the failure means the server refused a step
+// and the session is in step: it ends with QUIT (RFC 5321 section 4.1.1.10), not with a reset.
 void TSmtpThreadEx::hostFailed(int error)
 {
     if (m_hosts.mayGiveWay() && m_hosts.advance()) {
@@ -272,7 +273,12 @@ void TSmtpThreadEx::hostFailed(int error)
         return;
     }
     const DeliveryHosts::Failure failure = m_hosts.failure(error, m_client->LastResponse());
-    failAndContinue(failure.err, failure.comment);
+    if (!m_client->Connected()) {
+        failAndContinue(failure.err, failure.comment);
+        return;
+    }
+    report(failure.err, failure.comment);
+    quitAndContinue();
 }
 
 void TSmtpThreadEx::onClientDone(TSmtpRequest request, int error)
@@ -337,8 +343,14 @@ void TSmtpThreadEx::runNextStep(TSmtpRequest finished)
 void TSmtpThreadEx::messageDelivered()
 {
     report(relayDelivered, m_client->LastResponse());
+    quitAndContinue();
+}
+
+// The recipient has had its report: the session ends with QUIT, and the next recipient follows at its reply.
+void TSmtpThreadEx::quitAndContinue()
+{
     if (m_state == State::Finished)
-        return;
+        return;                                          // the report stopped the run
     setState(State::Quitting);
     try {
         m_client->Quit();
@@ -373,7 +385,7 @@ void TSmtpThreadEx::failAndContinue(int err, const QString& comment)
 
 void TSmtpThreadEx::closeAndContinue()
 {
-    m_client->Abort();
+    m_client->Close();
     startDelivery();
 }
 

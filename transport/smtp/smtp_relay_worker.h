@@ -42,7 +42,8 @@ private:
         Resolving,    // MX query out to m_dnsIndex's server
         Waiting,      // another worker's MX query for the same domain is out
         Delivering,   // SMTP dialogue from connect (to one host after another) up to the reply to "."
-        Quitting,     // recipient reported; QUIT out, closed at its reply or at the watchdog's time-out
+        Quitting,     // recipient reported (delivered or refused); QUIT out, closed at its reply or at the
+                      // watchdog's time-out
         Finished,     // no recipient left or stopped; the relay no longer knows the worker
     };
 
@@ -63,6 +64,7 @@ private:
     void onClientDone(TSmtpRequest request, int error);
     void runNextStep(TSmtpRequest finished);
     void messageDelivered();
+    void quitAndContinue();
     void report(int err, const QString& comment);
     void fail(int err, const QString& comment);
     void failAndContinue(int err, const QString& comment);

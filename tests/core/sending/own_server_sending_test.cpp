@@ -467,6 +467,36 @@ INSTANTIATE_TEST_SUITE_P(Ends, SessionEndTest,
                              return std::string();
                          });
 
+// A refused recipient ends its transaction. Without RSET the session ends with QUIT (RFC 5321 section
+// 4.1.1.10) instead of a cut connection, and the next row opens a session of its own with its own login:
+// a list costs one login, and one more for each address the server refuses.
+TEST_F(ExternalSendingTest, ARefusedRecipientEndsItsSessionWithQuit)
+{
+    ScriptedPeer smtp;
+    const auto server = listen(smtp);
+    account.Authen = true;
+    account.AuName = "user";
+    account.auPsw = "secret";
+    setList({{"ann@example.test", "Ann"}, {"refused1@example.test", "R1"}, {"bob@example.test", "Bob"},
+             {"refused2@example.test", "R2"}, {"carl@example.test", "Carl"}});
+    EXPECT_EQ(runToEnd(false), ExternalSending::RunEnd::Completed);
+    ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 3; }, 30000));
+
+    EXPECT_EQ(smtp.connectionCount(), 3);
+    EXPECT_EQ(server->authAttempts(), 3);
+    const QByteArray refusedEnd = "\r\n.\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<refused%1@example.test>\r\nQUIT\r\n";
+    EXPECT_TRUE(smtp.received(0).endsWith(QByteArray(refusedEnd).replace("%1", "1"))) << smtp.received(0).right(120).toStdString();
+    EXPECT_TRUE(smtp.received(1).endsWith(QByteArray(refusedEnd).replace("%1", "2"))) << smtp.received(1).right(120).toStdString();
+    EXPECT_TRUE(smtp.received(2).endsWith("\r\n.\r\nQUIT\r\n")) << smtp.received(2).right(40).toStdString();
+    EXPECT_FALSE(smtp.receivedAll().contains("RSET"));
+    QList<int> statuses;
+    for (int row = 1; row <= 5; ++row)
+        statuses << run.results.rowStatus(row);
+    EXPECT_EQ(statuses, (QList<int>{rowGood, rowBad, rowGood, rowBad, rowGood}));
+    EXPECT_EQ(run.results.cell(colComment, 2), "Unexpected response: 550 5.1.1 no such user");
+    EXPECT_EQ(run.results.cell(colCode, 2), "550");
+}
+
 // A server that closes after the ".": the row is unknown too, and says so instead of repeating the "354".
 TEST_F(ExternalSendingTest, ACloseAfterTheEndOfDataLeavesTheRowUnknown)
 {
@@ -540,6 +570,7 @@ struct AccountRefusalCase {
     std::function<void(ScriptedPeer& smtp, const TestCertificate& certificate)> script;
     const char* message;        // how the run's message begins
     int authAttempts;
+    QByteArray sessionEnd;      // the last bytes the client sent; empty: nothing can be said after the failure
 };
 
 class AccountRefusalTest : public ExternalSendingTest, public ::testing::WithParamInterface<AccountRefusalCase> {
@@ -573,6 +604,10 @@ TEST_P(AccountRefusalTest, EndsTheRunAfterTheFirstRow)
         EXPECT_EQ(run.results.rowStatus(row), rowWaiting) << row;
     EXPECT_EQ(run.Bad, 1);
     EXPECT_EQ(run.Waiting, 0);
+    if (!GetParam().sessionEnd.isEmpty()) {
+        ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 1; }, 30000));
+        EXPECT_TRUE(smtp.receivedAll().endsWith(GetParam().sessionEnd)) << smtp.receivedAll().right(40).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -582,7 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
                            [](ScriptedPeer& smtp, const TestCertificate&) {
                                scriptSmtp(smtp, {.passwordReply = "535 5.7.8 Authentication credentials invalid\r\n"});
                            },
-                           "The server 127.0.0.1 refused the login: 535 5.7.8 Authentication credentials invalid", 1},
+                           "The server 127.0.0.1 refused the login: 535 5.7.8 Authentication credentials invalid", 1,
+                           "\r\nd3Jvbmc=\r\nQUIT\r\n"},   // the password "wrong", then QUIT
         AccountRefusalCase{"tls_handshake_failed",
                            [](ScriptedPeer& smtp, const TestCertificate& certificate) {
                                smtp.send("220 mx ESMTP\r\n").expectLine()
@@ -590,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    .expectLine().send("220 go ahead\r\n")
                                    .startTls(certificate.certificateFile, certificate.keyFile);
                            },
-                           "Secure connection to 127.0.0.1 failed: ", 0}),
+                           "Secure connection to 127.0.0.1 failed: ", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- TLS remembered with the account

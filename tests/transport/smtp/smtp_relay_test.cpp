@@ -290,6 +290,72 @@ INSTANTIATE_TEST_SUITE_P(
                  "250 queued"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a refusal ends the session with QUIT
+
+struct RefusalCase {
+    const char* name;
+    const char* refusedCommand;     // the command the server refuses (its first bytes)
+    QByteArray reply;
+    int err;
+    QByteArray session;             // every byte the client sent, the message left out
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SmtpRelayRefusalTest : public SmtpRelayTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A refusal ends the transaction, and the session then ends with QUIT and its reply (RFC 5321 section
+// 4.1.1.10), not with a reset; the next recipient gets its own session.
+TEST_P(SmtpRelayRefusalTest, TheSessionEndsWithQuit)
+{
+    const RefusalCase& c = GetParam();
+    startDns();
+    smtp.send("220 server ready\r\n");
+    auto refused = std::make_shared<bool>(false);       // only the first recipient's session is refused
+    for (int i = 0; i < 200; ++i) {
+        smtp.expectLine().respond([&c, refused](const QByteArray& line) {
+            if (*refused || !line.startsWith(c.refusedCommand))
+                return answerLine({}, line);
+            *refused = true;
+            return c.reply;
+        });
+    }
+    ASSERT_TRUE(smtp.listen());
+    relay.setSmtpPort(QString::number(smtp.port()));
+    setRecipients({"user@one.test", "after@one.test"});
+    runToEnd();
+
+    EXPECT_EQ(resultOf(0), c.err);
+    EXPECT_EQ(results[0].comment, QString::fromLatin1(c.reply.trimmed()));
+    EXPECT_EQ(resultOf(1), relayDelivered);
+    ASSERT_EQ(smtp.connectionCount(), 2);
+    QByteArray session = smtp.received(0);
+    const qsizetype text = session.indexOf("DATA\r\n") + 6;
+    const qsizetype end = session.indexOf("\r\n.\r\n");
+    if (text > 5 && end > text)
+        session.remove(text, end + 2 - text);         // the message, up to its "."
+    EXPECT_EQ(session.toStdString(), c.session.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 2; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SmtpRelayRefusalTest,
+    ::testing::Values(
+        RefusalCase{"mail_from", "MAIL FROM:", "553 5.7.1 sender refused\r\n", 553,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nQUIT\r\n"},
+        RefusalCase{"rcpt_to", "RCPT TO:", "550 5.1.1 no such user\r\n", 550,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<user@one.test>\r\nQUIT\r\n"},
+        RefusalCase{"data", "DATA", "554 5.3.0 no data\r\n", 554,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<user@one.test>\r\nDATA\r\n"
+                    "QUIT\r\n"},
+        RefusalCase{"end_of_data", ".\r\n", "552 5.3.4 message too big\r\n", 552,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<user@one.test>\r\nDATA\r\n"
+                    ".\r\nQUIT\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The message text takes several time-outs to arrive, but the server never stops taking it: each batch the
 // socket accepts is activity, so the message is delivered, not reported as timed out.
 TEST_F(SmtpRelayTest, MessageStillArrivingAfterTheTimeOutIsDelivered)
@@ -1148,7 +1214,8 @@ void PrintTo(const ClearFallbackCase& c, std::ostream* os)
 class ClearFallbackTest : public SmtpRelayTest, public ::testing::WithParamInterface<ClearFallbackCase> {};
 
 // A refused STARTTLS or a failed handshake: one new connection to the same host, in clear and without
-// STARTTLS, carries the message (with 8BITMIME, which that connection's EHLO reply offers).
+// STARTTLS, carries the message (with 8BITMIME, which that connection's EHLO reply offers). A refused
+// STARTTLS leaves the first session in step, so it ends with QUIT.
 TEST_P(ClearFallbackTest, DeliversInClearAfterOneReconnection)
 {
     const ClearFallbackCase& c = GetParam();
@@ -1166,8 +1233,12 @@ TEST_P(ClearFallbackTest, DeliversInClearAfterOneReconnection)
     ASSERT_EQ(smtp.connectionCount(), 2);
     EXPECT_FALSE(smtp.tlsEstablished(0) || smtp.tlsEstablished(1));
     const QByteArray first = smtp.received(0);
-    EXPECT_TRUE(first.startsWith("EHLO relay.test\r\nSTARTTLS\r\n")) << first.toStdString();
-    EXPECT_EQ(first.size() > qsizetype(strlen("EHLO relay.test\r\nSTARTTLS\r\n")), c.clientHelloSent);
+    const QByteArray greeting = "EHLO relay.test\r\nSTARTTLS\r\n";
+    EXPECT_TRUE(first.startsWith(greeting)) << first.toStdString();
+    if (c.clientHelloSent)
+        EXPECT_GT(first.size(), greeting.size());     // the handshake broke: nothing more can be said
+    else
+        EXPECT_EQ(first, greeting + "QUIT\r\n");      // refused: the session in clear ends with QUIT
     EXPECT_FALSE(first.contains("MAIL FROM"));
     const QByteArray second = smtp.received(1);
     EXPECT_TRUE(second.startsWith("EHLO relay.test\r\nMAIL FROM:<sender@origin.test> BODY=8BITMIME\r\n"
