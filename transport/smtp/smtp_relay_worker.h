@@ -1,7 +1,7 @@
 // TSmtpThreadEx: one worker of TSmtpRelayServer2. It claims recipients one after another from its relay and,
 // for each, takes the domain's MX hosts from the run's cache or asks the DNS servers for them (moving to the
 // next server on the watchdog's time-out, an error or a failure answer; while another worker's query for the
-// domain is out it waits for that one), runs the SMTP dialogue on its own TSmtpCli (inside TLS when a host
+// domain is out it waits for that one, and ends with its failure when it gets no answer), runs the SMTP dialogue on its own TSmtpCli (inside TLS when a host
 // offers STARTTLS) with the hosts in preference order until one greets (delivery_hosts.h) and reports
 // exactly one result. Driven by socket events and the relay's watchdog on the GUI thread; it never pumps the
 // event loop and is deleted deferred.
@@ -30,8 +30,9 @@ public:
     // AbortAll: a recipient in progress is reported relayStopped, then the worker finishes; one whose "."
     // went out waits for its reply first.
     void abortByUser();
-    // The query another worker made for the domain this one waits for has ended, answered or not.
-    void sharedLookupEnded();
+    // The query another worker made for the domain this one waits for has ended: answered or abandoned
+    // (the answer is looked for again), or failed (the recipient ends with that failure).
+    void sharedLookupEnded(bool failed);
 
     qint64 lastActivity() const { return m_lastActivity; }
     bool finished() const { return m_state == State::Finished; }
@@ -55,7 +56,9 @@ private:
     void sendLookup();
     void onDnsDone(int error);
     void rotateDnsServer();
-    void endLookup();
+    void lookupFailed();
+    void endLookup(bool failed);
+    void failNoDnsAnswer();
     void startSmtpPhase(const dns::MailExchangers& exchangers);
     bool beginSmtpPhase(const dns::MailExchangers& exchangers);
     bool connectToHost();
@@ -81,5 +84,6 @@ private:
     bool m_reported = true;              // the recipient in hand has had its one report
     int m_dnsIndex = 0;
     int m_dnsAttempts = 0;
+    bool m_dnsServerReplied = false;     // a server of the lookup under way answered, if only with a failure
     qint64 m_lastActivity = 0;
 };

@@ -11,6 +11,7 @@
 #include "tests/transport/charset_cases.h"
 #include "tests/transport/composer_test_support.h"
 #include "tests/transport/dns_fixtures.h"
+#include "platform/clock.h"
 #include "transport/net/async_socket.h"
 #include "transport/net/helo_name.h"
 
@@ -631,40 +632,80 @@ TEST_F(SmtpRelayTest, AnswersWithoutMxRecordsAreKeptToo)
     }
 }
 
-// A query that timed out leaves nothing behind: the next recipient of the domain asks again, whether it
-// came after the time-out or waited for that query meanwhile.
+// ---- a domain whose DNS servers never answer, on the manual clock (a relay second is a second there)
+
+// Once the queries of a lookup went out, the clock passes the relay's time-out of 5 s.
+void timeOutTheLookups(const ScriptedPeer& dns, ManualClock& clock, int queries)
+{
+    ASSERT_TRUE(waitUntil([&] { return queryIds(dns.datagrams()).size() == queries; }));
+    pumpEvents(20);
+    clock.advance(5 * 1000 + 1);
+}
+
+// The rows waiting for another row's lookup of the domain end with its failure at once, and the rows of
+// the domain that follow take it from the run's memory: ten rows over three connections cost one
+// time-out, not one each.
+TEST_F(SmtpRelayTest, RowsOfADomainWithoutDnsAnswerEndTogether)
+{
+    ScopedManualClock clock;
+    relay.setSecondLength(1000ms);                      // the watchdog looks every 250 ms; the clock decides
+    relay.setTimeOut(5);
+    dns.expectData().repeat();                          // takes every query, answers none
+    ASSERT_TRUE(dns.listen());
+    relay.setDns(dns.address());
+    relay.setDnsPort(QString::number(dns.port()));
+    setRecipients(numbered("user%1@dead.test", 10));
+    relay.setConnections(3);
+    relay.Send();
+    timeOutTheLookups(dns, clock, 1);
+    ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }, 3000)) << reportCount << " of 10 reported";
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(resultOf(i), relayNoDnsServer) << i;
+        EXPECT_EQ(results[i].comment, "No DNS answer for dead.test") << i;
+    }
+    EXPECT_EQ(reportCount, 10);
+    EXPECT_EQ(queryIds(dns.datagrams()).size(), 1);
+}
+
+// A lookup no server answered is remembered for a minute only: when the first row's report comes a
+// minute later, a row that waited for that lookup still ends with it, but the next row of the domain
+// asks again (and the servers answer by then).
 TEST_F(SmtpRelayTest, DomainWhoseQueryTimedOutIsAskedForAgain)
 {
+    ScopedManualClock clock;
     startSmtp();
+    relay.setSecondLength(1000ms);
+    relay.setTimeOut(5);
+    const auto report = relay.OnEMailProcessed;
     for (const int connections : {1, 2}) {
         SCOPED_TRACE(connections);
         ScriptedPeer dnsPeer{ScriptedPeer::Protocol::Udp};
-        int lostId = -1;
+        bool silent = true;
         dnsPeer.expectData()
-            .respond([&lostId](const QByteArray& query) {
-                if (queriedName(query) == "slow.test" && lostId < 0)
-                    lostId = queryId(query);
-                if (queryId(query) == lostId)
-                    return QByteArray();                // the first query for it goes unanswered, every try
-                return answerQuery(query);
-            })
+            .respond([&silent](const QByteArray& query) { return silent ? QByteArray() : answerQuery(query); })
             .repeat();
         ASSERT_TRUE(dnsPeer.listen());
         relay.setDns(dnsPeer.address());
         relay.setDnsPort(QString::number(dnsPeer.port()));
-        relay.setTimeOut(5);                            // 100 ms
+        relay.OnEMailProcessed = [&](TSmtpRelayServer2* sender, int index, int err, const QString& comment) {
+            if (std::exchange(silent, false))
+                clock.advance(61 * 1000);
+            report(sender, index, err, comment);
+        };
         setRecipients({"a@slow.test", "b@slow.test", "c@slow.test"});
         relay.setConnections(connections);
         results.clear();
         reportCount = 0;
         finishedCount = 0;
-        runToEnd();
+        relay.Send();
+        timeOutTheLookups(dnsPeer, clock, 1);
+        ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }, 5000)) << reportCount << " of 3 reported";
 
         EXPECT_EQ(reportCount, 3);
         EXPECT_EQ(resultOf(0), relayNoDnsServer);
-        EXPECT_EQ(resultOf(1), relayDelivered);
+        EXPECT_EQ(resultOf(1), connections == 2 ? relayNoDnsServer : relayDelivered);   // b waited with 2
         EXPECT_EQ(resultOf(2), relayDelivered);
-        EXPECT_EQ(queryIds(dnsPeer.datagrams()).size(), 2);   // the lost query and one answered for b and c
+        EXPECT_EQ(queryIds(dnsPeer.datagrams()).size(), 2);   // the silent lookup and one answered after it
     }
 }
 
