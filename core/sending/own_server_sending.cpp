@@ -219,7 +219,7 @@ void ExternalSending::setUpSender()
     SendMail1.setSMTP_Server(m_account.SMTPServer);
     SendMail1.FROM_Address = m_account.ReturnAddress.isEmpty() ? m_account.UserID + u'@' + m_account.PopServer
                                                                : m_account.ReturnAddress;
-    SendMail1.FROM_Name = m_account.Name.isEmpty() ? QString() : u'"' + m_account.Name + u'"';
+    SendMail1.FROM_Name = m_senderName.isEmpty() ? QString() : u'"' + m_senderName + u'"';
     const bool html = m_content.htmlOn;
     SendMail1.TypeContent = html ? TTypeContent::tcHtml : TTypeContent::tcPlain;
     SendMail1.Content_Type = html ? QStringLiteral("text/html") : QStringLiteral("text/plain");

@@ -494,11 +494,18 @@ void T_PostSrv::startExternal(bool resume)
     const int startRow = sendingStartRow(resume, m_run.series, sgR->currentRow(), m_run.results.rowCount());
     prepareExternalRows(m_run.results, startRow, resume, ProjectIniInfo.Codes);
     m_run.CurrentRow = startRow - 1;
-    m_external.setAccount(accountInUse(ProjectIniInfo));
-    m_external.setTimeOutSeconds(eTimeOut->value());
-    m_external.setAttachments(ProjectAttachments);
+    prepareExternal();
     m_content.images = {ProjectIniInfo.PathPro, ProjectIniInfo.BaseUrl, eDomain->text()};
     m_external.start(ProjectIniInfo.Pop3Identify);
+}
+
+// What the user's server path takes from the window and the settings for a run or a re-send.
+void T_PostSrv::prepareExternal()
+{
+    m_external.setAccount(accountInUse(ProjectIniInfo));
+    m_external.setSenderName(eName->text());
+    m_external.setTimeOutSeconds(eTimeOut->value());
+    m_external.setAttachments(ProjectAttachments);
 }
 
 RelaySending::Sender T_PostSrv::relaySender() const
@@ -551,9 +558,7 @@ void T_PostSrv::Srv1Finished()
     case RelayRunEnd::ResendThroughServer:
         m_resending = true;
         EnableSendControls(0, false);
-        m_external.setAccount(accountInUse(ProjectIniInfo));
-        m_external.setTimeOutSeconds(eTimeOut->value());
-        m_external.setAttachments(ProjectAttachments);
+        prepareExternal();
         m_external.resend();
         return;
     case RelayRunEnd::Finish:

@@ -64,6 +64,7 @@ protected:
         settings.CharSet.clear();
         settings.Pop3Identify = false;
         account.Name = "Sender Name";
+        engine.setSenderName("Sender Name");   // the window's sender name, the account's unless changed
         account.UserID = "user";
         account.PopServer = "127.0.0.1";
         account.SMTPServer = "127.0.0.1";

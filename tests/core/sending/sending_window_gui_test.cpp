@@ -353,6 +353,26 @@ TEST_F(PostSrvTest, UnknownRowsHaveTheirOwnCounterBeforeAndAfterAResume)
     EXPECT_EQ(panel(2), "Waiting: 0");
 }
 
+// The sender name the window shows, and the user may change, is the one sent through the user's server
+// too; the sender address stays the account's.
+TEST_F(PostSrvTest, TheSenderNameOfTheWindowIsSentThroughTheUsersServer)
+{
+    ScriptedPeer smtp;
+    scriptSmtp(smtp);
+    useOwnServer(smtp);
+    open();
+    EXPECT_EQ(window->eName->text(), "Sender");
+    window->eName->setText("Typed Name");
+    window->eEMail->setText("typed@origin.test");
+    window->StartButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->sending(); }, 30000));
+    EXPECT_EQ(window->run().Good, 2);
+    const QByteArray sent = smtp.receivedAll();
+    EXPECT_EQ(sent.count("\r\nFrom: \"Typed Name\" <sender@origin.test>\r\n"), 2) << sent.left(600).toStdString();
+    EXPECT_FALSE(sent.contains("\"Sender\""));
+    EXPECT_FALSE(sent.contains("typed@origin.test"));
+}
+
 TEST_F(PostSrvTest, ARefusedLoginIsShownOnceAndLeavesTheControlsIdle)
 {
     ScriptedPeer pop3;
