@@ -383,6 +383,45 @@ TEST_F(ExternalSendingTest, StopAfterTheEndOfDataWaitsForItsReply)
     EXPECT_EQ(run.results.rowStatus(2), rowGood);
 }
 
+// Stop in the middle of a 3 MB attachment cuts the connection (a QUIT there would be part of the message).
+// No server refused the row: it is waiting again, with a short reason instead of the last block of the
+// message in its comment and its log line, and counted neither good nor bad; a resume sends it.
+TEST_F(ExternalSendingTest, StopInTheMiddleOfTheMessageLeavesTheRowWaiting)
+{
+    ScriptedPeer smtp;
+    const auto server = listen(smtp);
+    writeFileBytes(testHome() + "big.bin", sorvanta::test::patternBytes(3 * 1024 * 1024, 7));
+    AttachmentRecord big;
+    big.filePath = testHome() + "big.bin";
+    engine.setAttachments({big});
+    setList({{"ann@example.test", "Ann"}, {"bob@example.test", "Bob"}});
+    bool stopped = false;
+    QObject::connect(&engine.SendMail1, &SendMail::OnMailInfo, [&](int info, const QString& text) {
+        if (info == 7 && !stopped && text.toLongLong() > 1000 * 1000) {   // a third of the file encoded
+            stopped = true;
+            run.StopFlag = true;
+            engine.stop();
+        }
+    });
+    EXPECT_EQ(runToEnd(false), ExternalSending::RunEnd::Aborted);
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(run.results.rowStatus(1), rowWaiting);
+    EXPECT_EQ(run.results.rowCells(1), (QStringList{"ann@example.test", "", "", "", "Aborted by user"}));
+    EXPECT_EQ(run.results.rowStatus(2), rowWaiting);
+    EXPECT_EQ(log, QStringList{"ann@example.test;;Aborted by user"});
+    EXPECT_EQ(run.Good + run.Bad + run.Unknown + run.Waiting, 0);
+    ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 1; }, 30000));
+    EXPECT_FALSE(smtp.received(0).contains("\r\n.\r\n"));
+    EXPECT_FALSE(smtp.received(0).contains("QUIT"));
+    EXPECT_EQ(server->messages(), 0);
+
+    EXPECT_EQ(resume(), ExternalSending::RunEnd::Completed);
+    EXPECT_EQ(server->messages(), 2);
+    EXPECT_EQ(run.results.rowStatus(1), rowGood);
+    EXPECT_EQ(run.Good, 2);
+}
+
 // No reply to the ".": the server may have the message, so the row is neither failed nor sent again by a
 // resume, unless the user marks it bad.
 TEST_F(ExternalSendingTest, NoReplyToTheEndOfDataLeavesTheRowUnknown)
