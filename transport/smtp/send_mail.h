@@ -2,12 +2,13 @@
 // HELO or EHLO, authenticates when SmtpAuth is set with the first mechanism the server offers of CRAM-MD5,
 // DIGEST-MD5, LOGIN and PLAIN (LOGIN when it names none), sends MAIL FROM, one RCPT TO per recipient,
 // DATA, the composed message and ".", then QUIT, or with KeepConnectionOpen keeps the connection so the
-// next message starts with MAIL FROM. A run the owner cancels after an error reply ends its session with
-// QUIT too, unless the server spoke in the middle of the message. Never blocks; progress and errors arrive as signals, and OnDone fires
+// next message starts with MAIL FROM. Never blocks; progress and errors arrive as signals, and OnDone fires
 // exactly once per run, later, from the event loop. Each step goes on only on the reply code RFC 5321
 // gives it; any other reply, a line that is no SMTP reply or one over the parser's limits is error 13
-// with the server's text, and the run sends nothing more. Replies are bounded by TimeoutReply. Addresses
-// holding white space, control characters or brackets are refused before anything is sent.
+// with the server's text, and the run sends nothing more but the QUIT that ends the session when the
+// owner cancels the run (none when the server spoke in the middle of the message). Replies are bounded by
+// TimeoutReply. Addresses holding white space, control characters or brackets are refused before anything
+// is sent.
 #pragma once
 
 #include "transport/mime/attachment_record.h"

@@ -524,9 +524,12 @@ TEST_F(ExternalSendingTest, ARefusedRecipientEndsItsSessionWithQuit)
 
     EXPECT_EQ(smtp.connectionCount(), 3);
     EXPECT_EQ(server->authAttempts(), 3);
-    const QByteArray refusedEnd = "\r\n.\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<refused%1@example.test>\r\nQUIT\r\n";
-    EXPECT_TRUE(smtp.received(0).endsWith(QByteArray(refusedEnd).replace("%1", "1"))) << smtp.received(0).right(120).toStdString();
-    EXPECT_TRUE(smtp.received(1).endsWith(QByteArray(refusedEnd).replace("%1", "2"))) << smtp.received(1).right(120).toStdString();
+    const auto refusedEnd = [](const char* number) {
+        return "\r\n.\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<refused" + QByteArray(number)
+               + "@example.test>\r\nQUIT\r\n";
+    };
+    EXPECT_TRUE(smtp.received(0).endsWith(refusedEnd("1"))) << smtp.received(0).right(120).toStdString();
+    EXPECT_TRUE(smtp.received(1).endsWith(refusedEnd("2"))) << smtp.received(1).right(120).toStdString();
     EXPECT_TRUE(smtp.received(2).endsWith("\r\n.\r\nQUIT\r\n")) << smtp.received(2).right(40).toStdString();
     EXPECT_FALSE(smtp.receivedAll().contains("RSET"));
     QList<int> statuses;

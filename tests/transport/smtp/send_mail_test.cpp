@@ -510,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
                               peer.send("220 mx\r\n").expectLine().send("250 hello\r\n").expectLine()
                                   .send("553 5.7.1 sender refused\r\n").expectLine().close();
                           },
-                          "Unexpected response: 553 5.7.1 sender refused", "MAIL FROM:<sender@example.test>\r\nQUIT\r\n"},
+                          "Unexpected response: 553 5.7.1 sender refused",
+                          "MAIL FROM:<sender@example.test>\r\nQUIT\r\n"},
         FailedSessionCase{"refused_in_the_middle_of_the_message",
                           [](ScriptedPeer& peer) {
                               peer.send("220 mx\r\n").expectLine().send("250 hello\r\n").expectLine()
