@@ -13,7 +13,11 @@ namespace {
 
 QString joinedFields(const QStringList& fields)
 {
-    return fields.join(QLatin1Char(';'));
+    QStringList capped;
+    capped.reserve(fields.size());
+    for (const QString& field : fields)
+        capped << cappedLogField(field);
+    return capped.join(QLatin1Char(';'));
 }
 
 QByteArray logLine(const QString& text)
@@ -25,6 +29,17 @@ QByteArray logLine(const QString& text)
 }
 
 }  // namespace
+
+QString cappedLogField(const QString& text)
+{
+    static const QString cutMark = QStringLiteral("...");
+    if (text.size() <= sendLogFieldLength)
+        return text;
+    qsizetype keep = sendLogFieldLength - cutMark.size();
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;                                          // never half a character
+    return text.left(keep) + cutMark;
+}
 
 QString relayResultLogText(const QString& address, const QString& state, const QString& result)
 {

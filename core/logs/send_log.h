@@ -9,7 +9,14 @@
 
 #include <functional>
 
-// The text after the time for each kind of result (fields are not quoted: a ";" inside spreads further).
+// The longest field of a line, and of the result cell a field repeats: a whole SMTP reply line (RFC 5321
+// section 4.5.3.1.5: 512 octets) with our words around it, never a block of message text.
+inline constexpr qsizetype sendLogFieldLength = 600;
+// The text cut to sendLogFieldLength characters, "..." marking the cut.
+QString cappedLogField(const QString& text);
+
+// The text after the time for each kind of result (fields are not quoted: a ";" inside spreads further;
+// each is cut by cappedLogField).
 QString relayResultLogText(const QString& address, const QString& state, const QString& result);
 QString externalErrorLogText(const QString& address, const QString& noText, const QString& comment);
 QString externalAcceptedLogText(const QString& address, const QString& okText);

@@ -77,8 +77,6 @@ void ExternalSending::start(bool login)
 
 void ExternalSending::resend()
 {
-    // The relay run counted its failed rows; the re-send gives each a new result that is counted instead.
-    m_run.Bad = std::max(0, m_run.Bad - badRowsFrom(m_run.results, m_run.CurrentRow + 1));
     m_zoneOffset = readMailTimeZone();
     m_running = true;
     m_messageState = 0;
@@ -219,7 +217,7 @@ void ExternalSending::setUpSender()
     SendMail1.setSMTP_Server(m_account.SMTPServer);
     SendMail1.FROM_Address = m_account.ReturnAddress.isEmpty() ? m_account.UserID + u'@' + m_account.PopServer
                                                                : m_account.ReturnAddress;
-    SendMail1.FROM_Name = m_account.Name.isEmpty() ? QString() : u'"' + m_account.Name + u'"';
+    SendMail1.FROM_Name = m_senderName.isEmpty() ? QString() : u'"' + m_senderName + u'"';
     const bool html = m_content.htmlOn;
     SendMail1.TypeContent = html ? TTypeContent::tcHtml : TTypeContent::tcPlain;
     SendMail1.Content_Type = html ? QStringLiteral("text/html") : QStringLiteral("text/plain");
@@ -246,6 +244,7 @@ void ExternalSending::setUpMessage(int row)
     SendMail1.TO_Name.clear();
     SendMail1.MailText = m_content.mergedPlainLines(row);
     SendMail1.Subject = m_content.mergedSubject(row);
+    m_run.countChange(m_run.results.rowStatus(row), rowSending);   // a bad row is sent again
     m_run.results.setRowStatus(row, rowSending);
     m_run.results.setCell(colResult, row, m_run.text(textSendingThroughServer) + QStringLiteral(" ..."));
     setUpAttachments(row);
@@ -270,10 +269,14 @@ void ExternalSending::setUpAttachments(int row)
         emit logLine(m_run.results.cell(colEmail, row) + QStringLiteral(";File not found '%1'").arg(path));
 }
 
+// Progress of the message under way, one line at a time: a block of the message itself is never shown.
+// Once its error is in the row, nothing replaces it (the QUIT after it).
 void ExternalSending::SendMail1MailInfo(int, const QString& text)
 {
-    if (m_messageState != 0)
-        m_run.results.setCell(colComment, m_run.CurrentRow, text);
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    if (m_messageState != 1 || (lineEnd >= 0 && lineEnd < text.size() - 1))
+        return;
+    m_run.results.setCell(colComment, m_run.CurrentRow, cappedLogField(text));
 }
 
 // No reply to the message's "." (a time-out, a closed connection) leaves its outcome unknown, with the
@@ -285,7 +288,8 @@ void ExternalSending::SendMail1MailError(int error, const QString& text)
     const int row = m_run.CurrentRow;
     const bool first = m_messageState == 1;
     m_messageState = 2;
-    m_run.results.setCell(colComment, row, SendMail1.EndOfDataUnanswered() ? unansweredEndOfDataText(error) : text);
+    m_run.results.setCell(colComment, row,
+                          cappedLogField(SendMail1.EndOfDataUnanswered() ? unansweredEndOfDataText(error) : text));
     markUnaccepted(row);
     if (m_run.results.rowStatus(row) == rowBad) {
         m_run.results.setCell(colResult, row, QString());
@@ -301,6 +305,15 @@ void ExternalSending::SendMail1MailError(int error, const QString& text)
     emit statusChanged();
     emit logLine(externalErrorLogText(m_run.results.cell(colEmail, row), m_run.results.cell(colState, row),
                                       m_run.results.cell(colComment, row)));
+}
+
+// Stop cut the message before its end (no server refused it): the row is waiting again for a resume, with
+// the reason in its comment and its log line.
+void ExternalSending::markStopped(int row)
+{
+    resetResultRow(m_run.results, row);
+    m_run.results.setCell(colComment, row, m_run.text(textAbortedByUser));
+    emit logLine(externalErrorLogText(m_run.results.cell(colEmail, row), QString(), m_run.text(textAbortedByUser)));
 }
 
 QString ExternalSending::unansweredEndOfDataText(int error) const
@@ -332,13 +345,15 @@ void ExternalSending::SendMail1Done()
     const bool accepted = SendMail1.MessageAccepted();
     m_run.utf8Fallback = m_run.utf8Fallback || SendMail1.Utf8Fallback();
     if (accepted) {
-        ++m_run.Good;
+        m_run.countResult(rowGood);
         m_run.results.setCell(colState, row, m_run.text(textOk));
         m_run.results.setCell(colResult, row, m_run.text(textSentThroughServer));
         m_run.results.setCell(colCode, row, QString());
         m_run.results.setCell(colComment, row, QString());
         m_run.results.setRowStatus(row, rowGood);
         emit logLine(externalAcceptedLogText(m_run.results.cell(colEmail, row), m_run.text(textOk)));
+    } else if (m_messageState == 1 && m_run.StopFlag) {
+        markStopped(row);
     } else {
         markUnaccepted(row);
         if (m_messageState == 1) {   // ended without an error event: counted and logged here

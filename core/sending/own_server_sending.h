@@ -35,8 +35,11 @@ public:
     SendMail SendMail1;
     GetMail GetMail2;
 
-    // Taken for the next messages: the account in use and the network time-out in seconds.
+    // Taken for the next messages: the account in use, the sender name of the window (the From display
+    // name; the address stays the account's, which providers bind to the login) and the network time-out
+    // in seconds.
     void setAccount(const tAccountObj& account) { m_account = account; }
+    void setSenderName(const QString& name) { m_senderName = name; }
     void setTimeOutSeconds(int seconds) { m_timeOutSeconds = seconds; }
     // The project attachments handed with every message (their files and types looked up once, here).
     void setAttachments(const QList<AttachmentRecord>& attachments) { m_attachments = projectAttachmentFiles(attachments); }
@@ -72,6 +75,7 @@ private:
     void SendMail1MailError(int error, const QString& text);
     void SendMail1Done();
     void markUnaccepted(int row);
+    void markStopped(int row);
     QString unansweredEndOfDataText(int error) const;
     void noteAccountRefusal(int error, const QString& text);
     void rememberTls();
@@ -89,6 +93,7 @@ private:
     const SendContent& m_content;
     const TIniInfo& m_settings;
     tAccountObj m_account;
+    QString m_senderName;
     ProjectAttachmentFiles m_attachments;
     int m_timeOutSeconds = 10;
     long m_zoneOffset = 0;         // the UTC offset read when the run started, in every message's Date

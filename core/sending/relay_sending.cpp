@@ -29,7 +29,7 @@ RelaySending::Start RelaySending::start(const Sender& sender, int startRow, bool
     configure(sender);
     const RelayQueue queue =
         queueRelayRows(m_run.results, startRow, resume, m_run.series, codes, m_run.text(textErrorEmail));
-    m_run.Bad += int(queue.badRows.size());
+    m_run.recount();                     // the rows queued are waiting again, those without "@" bad
     for (int row : queue.badRows)
         emit logLine(relayResultLogText(m_run.results.cell(colEmail, row), m_run.text(textNo),
                                         m_run.text(textErrorEmail)));

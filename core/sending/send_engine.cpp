@@ -200,7 +200,7 @@ RelayOutcome applyRelayResult(StringGrid& results, int row, int err, const QStri
     outcome.delivered = code == relayDelivered;
     if (err == relayOutcomeUnknown) {
         results.setCell(colCode, row, QString::number(code));
-        results.setCell(colComment, row, comment);
+        results.setCell(colComment, row, cappedLogField(comment));
         markOutcomeUnknown(results, row, texts);
     } else if (outcome.delivered) {
         results.setRowStatus(row, rowGood);
@@ -208,10 +208,10 @@ RelayOutcome applyRelayResult(StringGrid& results, int row, int err, const QStri
         results.setCell(colState, row, texts.value(textOk));
     } else {
         results.setCell(colCode, row, QString::number(code));
-        results.setCell(colComment, row, comment);
+        results.setCell(colComment, row, cappedLogField(comment));
         results.setRowStatus(row, rowBad);
         results.setCell(colState, row, texts.value(textNo));
-        results.setCell(colResult, row, relayFailureText(err, comment, texts));
+        results.setCell(colResult, row, cappedLogField(relayFailureText(err, comment, texts)));
     }
     outcome.logText = relayResultLogText(results.cell(colEmail, row), results.cell(colState, row),
                                          results.cell(colResult, row));
@@ -246,42 +246,19 @@ ExternalStep nextExternalRow(StringGrid& results, int& currentRow, const QString
     ExternalStep step;
     while (currentRow + 1 < results.rowCount()) {
         const int row = ++currentRow;
-        if (!IsValidAddress(results.cell(colEmail, row))) {
-            markBadAddress(results, row, errorEmailText);
-            step.badRows << row;
-            continue;
-        }
         const int status = results.rowStatus(row);
-        if (status == rowWaiting || status == rowBad) {
+        if (status != rowWaiting && status != rowBad)
+            continue;                                    // ended, or under way
+        if (IsValidAddress(results.cell(colEmail, row))) {
             step.row = row;
             break;
         }
+        if (status == rowWaiting) {
+            markBadAddress(results, row, errorEmailText);
+            step.badRows << row;
+        }
     }
     return step;
-}
-
-int badRowsFrom(const StringGrid& results, int firstRow)
-{
-    int bad = 0;
-    for (int row = std::max(firstRow, 1); row < results.rowCount(); ++row)
-        bad += results.rowStatus(row) == rowBad ? 1 : 0;
-    return bad;
-}
-
-int rowsWithStatus(const StringGrid& results, int status)
-{
-    int count = 0;
-    for (int row = 1; row < results.rowCount(); ++row)
-        count += results.rowStatus(row) == status;
-    return count;
-}
-
-int rowsWaiting(const StringGrid& results)
-{
-    int waiting = 0;
-    for (int row = 1; row < results.rowCount(); ++row)
-        waiting += results.rowStatus(row) == rowWaiting && !trimBlanks(results.cell(colEmail, row)).isEmpty();
-    return waiting;
 }
 
 int externalErrorCode(const QString& text)

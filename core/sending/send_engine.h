@@ -124,19 +124,14 @@ RelayRunEnd relayRunEnd(const StringGrid& results, const TSeriesObj& series, boo
 
 // External path: the series cut is due before the next message.
 bool externalSeriesCutDue(int currentRow, int rowCount, const TSeriesObj& series);
-// Moves currentRow on to the next row to send (valid address, waiting or bad), marking rows without "@"
-// bad with errorEmailText on the way (their rows in badRows). row is 0 when the walk reached the end.
+// Moves currentRow on to the next row to send (waiting or bad, with a valid address), passing over rows
+// that ended or are under way, and marking waiting rows without "@" bad with errorEmailText on the way
+// (their rows in badRows; a bad row without one stays as it is). row is 0 when the walk reached the end.
 struct ExternalStep {
     int row = 0;
     QList<int> badRows;
 };
 ExternalStep nextExternalRow(StringGrid& results, int& currentRow, const QString& errorEmailText);
-// The bad rows (status 2) from firstRow on: the rows a re-send walks again, each to be counted anew.
-int badRowsFrom(const StringGrid& results, int firstRow);
-// The rows from 1 on whose status is status.
-int rowsWithStatus(const StringGrid& results, int status);
-// The rows a start would send: waiting, with an address (blank rows of an empty list are none).
-int rowsWaiting(const StringGrid& results);
 // The SMTP reply code in the external sender's error text: the number after the first ":" that ends
 // with a blank within four characters; 0 when there is none.
 int externalErrorCode(const QString& text);

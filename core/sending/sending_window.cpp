@@ -269,6 +269,7 @@ void T_PostSrv::sbDelClick()
     }
     const bool listChangedBefore = m_list.changed();
     removeResultRows(m_run.results, *list, request.resultChoice, request.resultCodes);
+    m_run.recount();
     if (!listChangedBefore)
         m_list.reset();   // the results still pair with the list: no rebuild before the next run
     UpdateStatusBar();
@@ -292,8 +293,11 @@ void T_PostSrv::buildStatusMenu()
 void T_PostSrv::setRowStatusFromMenu(int status)
 {
     const int row = sgR->currentRow();
-    if (row >= 1 && row < m_run.results.rowCount() && m_run.results.rowStatus(row) != rowSending)
-        m_run.results.setRowStatus(row, status);
+    if (row < 1 || row >= m_run.results.rowCount() || m_run.results.rowStatus(row) == rowSending)
+        return;
+    m_run.countChange(m_run.results.rowStatus(row), status);
+    m_run.results.setRowStatus(row, status);
+    UpdateStatusBar();
 }
 
 void T_PostSrv::FormShow()
@@ -409,9 +413,9 @@ void T_PostSrv::UpdateStatusBar()
         m_panels[0]->setText(msl->text(textElapsed) + QStringLiteral(": ")
                              + QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("HH:mm:ss")));
     }
-    m_panels[1]->setText(panel(textTotal, m_run.results.rowCount() - 1));
-    // Before the first run the rows a start would send; from then on the messages under way.
-    m_panels[2]->setText(panel(textWaiting, m_startTick > 0 ? m_run.Waiting : rowsWaiting(m_run.results)));
+    m_panels[1]->setText(panel(textTotal, m_run.totalRows()));
+    // The rows still to send, before a run, during it and after a Stop: the four counters add up to the total.
+    m_panels[2]->setText(panel(textWaiting, m_run.rowsToSend()));
     m_panels[3]->setText(panel(textGood, m_run.Good));
     m_panels[4]->setText(panel(textBad, m_run.Bad));
     m_panels[5]->setText(panel(textUnknownCount, m_run.Unknown));
@@ -443,6 +447,7 @@ void T_PostSrv::refreshResultGrid()
 {
     if (StringGrid* list = m_list.grid()) {
         fillResultGrid(m_run.results, *list, m_emailColumn, msl->items());
+        m_run.recount();
         m_content.setList(*list, m_columnTitles);
         m_list.reset();
     }
@@ -472,15 +477,13 @@ void T_PostSrv::StartSending(bool resume)
     m_run.StopFlag = false;
     m_startTick = Clock::instance().tickCount();
     m_run.Waiting = 0;
-    // A resume passes over good and unknown rows: they are counted as they stand (the user may have
-    // re-marked some), and the rows it sends are counted again as they end.
-    m_run.Good = resume ? rowsWithStatus(m_run.results, rowGood) : 0;
-    m_run.Unknown = resume ? rowsWithStatus(m_run.results, rowUnknown) : 0;
-    m_run.Bad = 0;
     TaskObj.state = taskIdle;
-    UpdateStatusBar();
     if (!resume)
         resetAllResultRows(m_run.results);
+    // A resume counts the rows as they stand (the user may have re-marked some); each path counts them
+    // again once it has prepared the rows it sends.
+    m_run.recount();
+    UpdateStatusBar();
     if (cbIspD->isChecked())
         startExternal(resume);
     else
@@ -493,12 +496,20 @@ void T_PostSrv::startExternal(bool resume)
     EnableSendControls(0, false);
     const int startRow = sendingStartRow(resume, m_run.series, sgR->currentRow(), m_run.results.rowCount());
     prepareExternalRows(m_run.results, startRow, resume, ProjectIniInfo.Codes);
+    m_run.recount();
     m_run.CurrentRow = startRow - 1;
-    m_external.setAccount(accountInUse(ProjectIniInfo));
-    m_external.setTimeOutSeconds(eTimeOut->value());
-    m_external.setAttachments(ProjectAttachments);
+    prepareExternal();
     m_content.images = {ProjectIniInfo.PathPro, ProjectIniInfo.BaseUrl, eDomain->text()};
     m_external.start(ProjectIniInfo.Pop3Identify);
+}
+
+// What the user's server path takes from the window and the settings for a run or a re-send.
+void T_PostSrv::prepareExternal()
+{
+    m_external.setAccount(accountInUse(ProjectIniInfo));
+    m_external.setSenderName(eName->text());
+    m_external.setTimeOutSeconds(eTimeOut->value());
+    m_external.setAttachments(ProjectAttachments);
 }
 
 RelaySending::Sender T_PostSrv::relaySender() const
@@ -551,9 +562,7 @@ void T_PostSrv::Srv1Finished()
     case RelayRunEnd::ResendThroughServer:
         m_resending = true;
         EnableSendControls(0, false);
-        m_external.setAccount(accountInUse(ProjectIniInfo));
-        m_external.setTimeOutSeconds(eTimeOut->value());
-        m_external.setAttachments(ProjectAttachments);
+        prepareExternal();
         m_external.resend();
         return;
     case RelayRunEnd::Finish:
@@ -594,7 +603,7 @@ void T_PostSrv::markTaskRun()
 void T_PostSrv::externalRunEnded(ExternalSending::RunEnd end)
 {
     if (end == ExternalSending::RunEnd::Aborted)
-        messageBox(this, msl->text(textAborted), msl->text(textAttention), MB_OK | MB_ICONINFORMATION);
+        messageBox(this, msl->text(textAborted), windowTitle(), MB_OK | MB_ICONINFORMATION);
     if (end == ExternalSending::RunEnd::Completed && cbLog->isChecked())
         m_log.endRun();
     m_sending = false;

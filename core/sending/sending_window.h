@@ -95,6 +95,7 @@ private:
     void EnableSendControls(int kind, bool on);
     void refreshResultGrid();
     void startExternal(bool resume);
+    void prepareExternal();
     void startRelay(bool resume);
     RelaySending::Sender relaySender() const;
     void Srv1Finished();

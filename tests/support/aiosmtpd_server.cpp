@@ -90,4 +90,9 @@ QStringList AiosmtpdServer::refusedRecipients() const
     return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
 }
 
+int AiosmtpdServer::quitCount() const
+{
+    return int(readFile(QDir(m_store.path()).filePath("quits.txt")).count('\n'));
+}
+
 }  // namespace sorvanta::test

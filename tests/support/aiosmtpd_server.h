@@ -1,7 +1,8 @@
 // Test SMTP server: starts tests/support/aiosmtpd_store.py on Debian's /usr/bin/python3 (python3-aiosmtpd),
 // listening on the given addresses, and reads back what it stored. Recipients whose local part starts with
-// refusePrefix are refused with 550; with a user set, AUTH LOGIN and PLAIN are offered without TLS.
-// start() waits (up to 15 s) until every address listens; the destructor stops the server.
+// refusePrefix are refused with 550; QUIT commands are counted; with a user set, AUTH LOGIN and PLAIN are
+// offered without TLS. start() waits (up to 15 s) until every address listens; the destructor stops the
+// server.
 #pragma once
 
 #include <QByteArray>
@@ -42,6 +43,8 @@ public:
     QList<Message> messages() const;
     // Recipients refused by the prefix rule, in order.
     QStringList refusedRecipients() const;
+    // QUIT commands received, over every session.
+    int quitCount() const;
 
 private:
     Options m_options;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Test SMTP server: python3-aiosmtpd listening on each given address, storing every message it accepts as
 # N.eml (the data as received, dot-unstuffed) and N.json (envelope: server address, sender, recipients,
-# HELO name) in the store folder, and every refused recipient as a line of refused.txt. Recipients whose
+# HELO name) in the store folder, every refused recipient as a line of refused.txt and every QUIT as a line
+# of quits.txt. Recipients whose
 # local part starts with the refuse prefix get "550 5.1.1 User unknown". Optional AUTH LOGIN/PLAIN with one
 # user and password. Prints "ready" once every address listens; stops at end of stdin or SIGTERM.
 import argparse, asyncio, json, os, signal, sys, threading
@@ -25,6 +26,11 @@ class StoreHandler:
             return '550 5.1.1 User unknown'
         envelope.rcpt_tos.append(address)
         return '250 OK'
+
+    async def handle_QUIT(self, server, session, envelope):
+        with self.lock, open(os.path.join(self.folder, 'quits.txt'), 'a') as f:
+            f.write('QUIT\n')
+        return '221 Bye'
 
     async def handle_DATA(self, server, session, envelope):
         with self.lock:

@@ -5,6 +5,7 @@
 void MxCache::clear()
 {
     m_answers.clear();
+    m_noAnswerUntil.clear();
     m_lookups.clear();
 }
 
@@ -19,6 +20,19 @@ void MxCache::storeAnswer(const QString& domain, const dns::MailExchangers& answ
     if (m_answers.size() >= kMaxAnswers)
         return;
     m_answers.insert(keyOf(domain), answer);
+}
+
+void MxCache::storeNoAnswer(const QString& domain, qint64 until)
+{
+    if (m_noAnswerUntil.size() >= kMaxAnswers && !m_noAnswerUntil.contains(keyOf(domain)))
+        return;
+    m_noAnswerUntil.insert(keyOf(domain), until);
+}
+
+bool MxCache::noAnswerKnown(const QString& domain, qint64 now) const
+{
+    const auto found = m_noAnswerUntil.constFind(keyOf(domain));
+    return found != m_noAnswerUntil.cend() && now < *found;
 }
 
 bool MxCache::lookupUnderWay(const QString& domain) const

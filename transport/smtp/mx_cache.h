@@ -1,7 +1,9 @@
 // The relay's memory of MX answers for one run, by domain (compared without letter case), and of the lookups
-// under way, so that recipients of a domain share one query. Only answers are kept, with their hosts sorted by
-// preference: a DNS error, a server failure or a silent server leaves nothing behind, so the next recipient of
-// that domain asks again. Memory is bounded: past kMaxAnswers domains, further answers are used but not kept.
+// under way, so that recipients of a domain share one query. Answers are kept for the run, with their hosts
+// sorted by preference. A lookup that no DNS server answered at all is kept only for a short while (the
+// worker says until when), so the domain's next recipients do not each wait out the time-out again; a
+// server's failure answer (SERVFAIL, ...) leaves nothing behind, so the next recipient asks again. Memory
+// is bounded: past kMaxAnswers domains, further answers are used but not kept.
 #pragma once
 
 #include "transport/net/mail_exchangers.h"
@@ -23,6 +25,10 @@ public:
     const dns::MailExchangers* answer(const QString& domain) const;
     void storeAnswer(const QString& domain, const dns::MailExchangers& answer);
 
+    // No server answered a lookup of the domain: remembered until the clock tick until.
+    void storeNoAnswer(const QString& domain, qint64 until);
+    bool noAnswerKnown(const QString& domain, qint64 now) const;
+
     bool lookupUnderWay(const QString& domain) const;
     void startLookup(const QString& domain);
     void addWaiter(const QString& domain, const QPointer<TSmtpThreadEx>& worker);
@@ -33,5 +39,6 @@ private:
     static QString keyOf(const QString& domain) { return domain.toLower(); }
 
     QHash<QString, dns::MailExchangers> m_answers;
+    QHash<QString, qint64> m_noAnswerUntil;
     QHash<QString, Waiters> m_lookups;   // a domain is here while one worker's query for it is out
 };

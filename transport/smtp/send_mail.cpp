@@ -82,7 +82,8 @@ void SendMail::setAction(TMailAction action)
         break;
     case TMailAction::Cancel_SendMail:
         setLastErrorCode(sendmail_error::Cancelled);
-        cancel();
+        if (!quitAfterFailure())
+            cancel();
         break;
     }
 }
@@ -229,26 +230,58 @@ void SendMail::dropIdleConnection()
     close();
 }
 
+int SendMail::quitReplyBoundMs() const
+{
+    return TimeoutReply > 0 ? std::min(TimeoutReply * 1000, kQuitReplyBoundMs) : kQuitReplyBoundMs;
+}
+
 void SendMail::QuitKeptConnection()
 {
     if (busy() || m_state != State::KeptOpen || !connected())
         return;
     setState(State::Quitting);
-    const int boundMs = TimeoutReply > 0 ? std::min(TimeoutReply * 1000, kQuitReplyBoundMs) : kQuitReplyBoundMs;
-    m_quitBound.start(boundMs);
+    m_quitBound.start(quitReplyBoundMs());
     emit OnMailInfo(2, QStringLiteral("QUIT\r\n"));
     if (send("QUIT\r\n") <= 0)
         dropIdleConnection();
+}
+
+// After an error reply the transaction is over, and without RSET so is the session: it ends with QUIT
+// (RFC 5321 section 4.1.1.10) before the run does, instead of a cut connection. Not when the server spoke
+// in the middle of the message: the QUIT would become part of it.
+bool SendMail::quitAfterFailure()
+{
+    if (!busy() || cancelled() || m_state != State::Failed || m_spokeDuringData || !connected())
+        return false;
+    setState(State::QuittingAfterFailure);
+    m_quitBound.start(quitReplyBoundMs());
+    emit OnMailInfo(2, QStringLiteral("QUIT\r\n"));
+    if (send("QUIT\r\n") <= 0)
+        endQuitAfterFailure();
+    return true;
+}
+
+// The reply to that QUIT, the server's close or the bound: the run ends as cancelled, reporting nothing more.
+void SendMail::endQuitAfterFailure()
+{
+    m_quitBound.stop();
+    cancel();
 }
 
 void SendMail::quitReplyOverdue()
 {
     if (m_state == State::Quitting)
         dropIdleConnection();
+    else if (m_state == State::QuittingAfterFailure && busy())
+        endQuitAfterFailure();
 }
 
 bool SendMail::handleReplyLine(const QByteArray& line)
 {
+    if (m_state == State::QuittingAfterFailure && busy()) {
+        endQuitAfterFailure();
+        return false;
+    }
     if (!busy() || m_state == State::KeptOpen || m_state == State::Quitting) {
         dropIdleConnection();
         return false;
@@ -273,6 +306,10 @@ void SendMail::onDisconnect()
     if (m_state == State::KeptOpen || m_state == State::Quitting) {
         m_quitBound.stop();
         return;                         // idle connection closed by the server: nothing to report
+    }
+    if (m_state == State::QuittingAfterFailure && busy()) {
+        endQuitAfterFailure();          // the failure is reported already; the close ends the session
+        return;
     }
     if (busy() && !cancelled() && retryOnNewConnection())
         return;
@@ -321,6 +358,7 @@ void SendMail::dialogueStep(const QByteArray& line)
     case State::Quitting:
     case State::Reconnecting:
     case State::Failed:
+    case State::QuittingAfterFailure:
         break;
     }
 }

@@ -5,8 +5,10 @@
 // next message starts with MAIL FROM. Never blocks; progress and errors arrive as signals, and OnDone fires
 // exactly once per run, later, from the event loop. Each step goes on only on the reply code RFC 5321
 // gives it; any other reply, a line that is no SMTP reply or one over the parser's limits is error 13
-// with the server's text, and the run sends nothing more. Replies are bounded by TimeoutReply. Addresses
-// holding white space, control characters or brackets are refused before anything is sent.
+// with the server's text, and the run sends nothing more but the QUIT that ends the session when the
+// owner cancels the run (none when the server spoke in the middle of the message). Replies are bounded by
+// TimeoutReply. Addresses holding white space, control characters or brackets are refused before anything
+// is sent.
 #pragma once
 
 #include "transport/mime/attachment_record.h"
@@ -124,6 +126,8 @@ private:
         Quitting,       // QUIT went out on the kept connection; it closes at the reply or the bound
         Reconnecting,   // the kept connection ended before the data: a new one is being made for the message
         Failed,         // an unexpected reply was reported; nothing more is sent, the owner ends the run
+        QuittingAfterFailure,   // the owner ended the failed run: QUIT is out, the run ends at its reply,
+                                // the server's close or the bound
     };
     enum class GreetingStep {
         Banner,         // the server's banner decides HELO or EHLO
@@ -143,6 +147,9 @@ private:
     void restoreRecipients();
     void dropIdleConnection();
     void quitReplyOverdue();
+    int quitReplyBoundMs() const;
+    bool quitAfterFailure();
+    void endQuitAfterFailure();
 
     QString unsafeAddress() const;
 
@@ -201,5 +208,5 @@ private:
     bool m_toTakenFromList = false;
     AttachmentSlots m_attachmentSlots;  // kept across runs until ClearAttachments
     ComposerPartCache m_partCache;      // bodies and files that the next message may send again
-    QTimer m_quitBound;                 // the wait for the reply to QUIT on a kept connection
+    QTimer m_quitBound;                 // the wait for the reply to QUIT (kept connection, or after a failure)
 };

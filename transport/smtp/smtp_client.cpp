@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,7 @@ void TCustomSmtpClient::Connect()
     m_offers8BitMime = false;
     m_clearOnly = false;
     m_securedEhloDue = false;
+    m_quittingForClear = false;
     m_parser.reset();
     setState(State::DnsLookup);
     m_socket->DnsLookup(Host);
@@ -165,7 +167,7 @@ bool TCustomSmtpClient::mayStartTls() const
 void TCustomSmtpClient::startTlsAnswered()
 {
     if (m_requestResult != 0) {
-        reconnectInClear();
+        quitBeforeClearConnection();
         return;
     }
     m_parser.reset();                                      // nothing said in clear counts afterwards
@@ -188,13 +190,25 @@ void TCustomSmtpClient::onTlsDone(int error)
     sendEhlo();
 }
 
-// The same address again, greeted without STARTTLS: the request goes on from the banner with EHLO.
+// A refused STARTTLS leaves the session in step, so it ends with QUIT (RFC 5321 section 4.1.1.10); the
+// reply, whatever it says, or the server's close leads on to the clear connection.
+void TCustomSmtpClient::quitBeforeClearConnection()
+{
+    m_quittingForClear = true;
+    sendCommand("QUIT", {221}, &TCustomSmtpClient::reconnectInClear);
+}
+
+// The same address again, greeted without STARTTLS: the request goes on from the banner with EHLO. After
+// QUIT the old connection closes in order; a broken handshake leaves nothing to say, so it is reset.
 void TCustomSmtpClient::reconnectInClear()
 {
     m_clearOnly = true;
     m_securedEhloDue = false;
     setState(State::Aborting);
-    m_socket->Abort();
+    if (std::exchange(m_quittingForClear, false))
+        m_socket->Close();
+    else
+        m_socket->Abort();
     m_connected = false;
     m_errorMessage.clear();
     m_requestResult = 0;
@@ -280,15 +294,29 @@ void TCustomSmtpClient::Mail()
 
 void TCustomSmtpClient::Abort()
 {
+    endConnection(true);
+}
+
+void TCustomSmtpClient::Close()
+{
+    endConnection(false);
+}
+
+void TCustomSmtpClient::endConnection(bool reset)
+{
     setState(State::Aborting);
     ++m_generation;
     m_sendingMessage = false;
     m_readingCapabilities = false;
     m_securedEhloDue = false;
+    m_quittingForClear = false;
     m_highLevel = false;
     m_steps.clear();
     m_socket->CancelDnsLookup();
-    m_socket->Abort();
+    if (reset)
+        m_socket->Abort();
+    else
+        m_socket->Close();
     m_connected = false;
     m_requestDone = true;
     setState(State::Ready);
@@ -526,8 +554,9 @@ void TCustomSmtpClient::onSessionClosed()
     if (m_state == State::Aborting)
         return;
     // A server that drops the connection right after the handshake (it cannot go on in TLS after all)
-    // is a failed handshake like any other: the same address once more, in clear.
-    if (m_securedEhloDue && m_state == State::WaitingResponse) {
+    // is a failed handshake like any other: the same address once more, in clear. So is one that closes
+    // instead of answering the QUIT after its refusal of STARTTLS.
+    if ((m_securedEhloDue || m_quittingForClear) && m_state == State::WaitingResponse) {
         reconnectInClear();
         return;
     }

@@ -61,9 +61,9 @@ public:
     QString MailDomain;                    // that default when the host name has no dot (helo_name.h)
     bool Esmtp = false;                    // Helo sends EHLO, and HELO when the server refuses it with 5xx
     // With Esmtp: when the EHLO reply offers STARTTLS, secure the connection without checking the
-    // certificate (opportunistic, RFC 7435) and send EHLO again; a refused STARTTLS, a failed
-    // handshake or a close before the reply to that EHLO reconnects once to the same address in clear
-    // and greets without STARTTLS.
+    // certificate (opportunistic, RFC 7435) and send EHLO again; a refused STARTTLS (after QUIT and its
+    // reply), a failed handshake or a close before the reply to that EHLO reconnects once to the same
+    // address in clear and greets without STARTTLS.
     bool OpportunisticTls = false;
     QString FromName;                      // envelope sender, trimmed into MAIL FROM
     QStringList RcptName;                  // envelope recipients, one RCPT TO each
@@ -103,6 +103,8 @@ public:
     void Mail();           // MAIL FROM, RCPT TO, DATA
     // Closes the connection at once; no OnRequestDone follows, and one already posted is dropped.
     void Abort();
+    // As Abort, but an orderly close (FIN) instead of a reset: the end of a session after QUIT.
+    void Close();
 
 protected:
     enum class MessageText { More, Finished, Failed };
@@ -165,6 +167,8 @@ private:
     void sendEhlo();
     bool mayStartTls() const;
     void startTlsAnswered();
+    void quitBeforeClearConnection();
+    void endConnection(bool reset);
     void onTlsDone(int error);
     void reconnectInClear();
     void noteCapability(const QByteArray& line);
@@ -190,6 +194,7 @@ private:
     bool m_offersStartTls = false;
     bool m_clearOnly = false;             // this Connect's TLS failed once: the reconnection stays in clear
     bool m_securedEhloDue = false;        // the handshake completed and the EHLO inside TLS has no reply yet
+    bool m_quittingForClear = false;      // STARTTLS was refused: QUIT is out, the clear connection follows
     bool m_highLevel = false;
     QList<Step> m_steps;
     bool m_sendingMessage = false;

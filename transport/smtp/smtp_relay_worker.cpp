@@ -14,6 +14,11 @@
 
 namespace {
 
+// How long, in the relay's seconds, a lookup that no server answered stands for the domain's next
+// recipients: long enough for a list of many addresses at a dead domain, short enough that servers that
+// come back are asked again.
+constexpr qint64 kNoAnswerMemorySeconds = 60;
+
 // The text after the first at sign; the whole address when it has none.
 QString domainOf(const QString& address)
 {
@@ -119,6 +124,10 @@ bool TSmtpThreadEx::resolveDomain()
     MxCache& cache = m_relay.m_mxCache;
     if (const dns::MailExchangers* known = cache.answer(m_domain))
         return beginSmtpPhase(*known);
+    if (cache.noAnswerKnown(m_domain, Clock::instance().tickCount())) {
+        failNoDnsAnswer();
+        return false;
+    }
     touch();
     if (cache.lookupUnderWay(m_domain)) {
         setState(State::Waiting);
@@ -129,6 +138,7 @@ bool TSmtpThreadEx::resolveDomain()
     setState(State::Resolving);
     m_dnsIndex = 0;                                      // every lookup starts with the first server
     m_dnsAttempts = 0;
+    m_dnsServerReplied = false;
     sendLookup();
     return true;
 }
@@ -151,12 +161,13 @@ void TSmtpThreadEx::onDnsDone(int error)
     const dns::MailExchangers exchangers =
         error == 0 ? dns::mailExchangersOf(m_dns->Response()) : dns::MailExchangers{};
     if (exchangers.route == dns::MailRoute::ServerFailure) {
+        m_dnsServerReplied = m_dnsServerReplied || error == 0;
         rotateDnsServer();                               // a socket error or SERVFAIL, REFUSED ...: no answer
         return;
     }
     // Answers and "no such domain" are kept for the run; a server's failure is not.
     m_relay.m_mxCache.storeAnswer(m_domain, exchangers);
-    endLookup();
+    endLookup(false);
     startSmtpPhase(exchangers);
 }
 
@@ -167,31 +178,53 @@ void TSmtpThreadEx::rotateDnsServer()
     m_dnsIndex = (m_dnsIndex + 1) % int(servers.size());
     ++m_dnsAttempts;
     if (m_dnsAttempts > servers.size() - 1) {
-        endLookup();
-        setState(State::Delivering);
-        failAndContinue(relayNoDnsServer, noDnsAnswerText(m_domain));
+        lookupFailed();
         return;
     }
     touch();
     sendLookup();
 }
 
-// The workers that waited for this query go on from the event loop, each finding the answer in the cache
-// or, when there is none, asking for the domain again themselves.
-void TSmtpThreadEx::endLookup()
+// Every server was tried. The recipients waiting for this lookup end with its failure; when no server said
+// anything the domain's next recipients take it from the cache for a while instead of waiting again.
+void TSmtpThreadEx::lookupFailed()
+{
+    if (!m_dnsServerReplied) {
+        const qint64 memory = kNoAnswerMemorySeconds * m_relay.m_secondLength.count();
+        m_relay.m_mxCache.storeNoAnswer(m_domain, Clock::instance().tickCount() + memory);
+    }
+    endLookup(true);
+    failNoDnsAnswer();
+    if (m_state != State::Finished)
+        startDelivery();
+}
+
+// The workers that waited for this query go on from the event loop: with its failure, or finding the
+// answer in the cache (when there is none, asking for the domain again themselves).
+void TSmtpThreadEx::endLookup(bool failed)
 {
     for (const QPointer<TSmtpThreadEx>& waiter : m_relay.m_mxCache.endLookup(m_domain)) {
         if (TSmtpThreadEx* worker = waiter.data())
-            DeferredCalls::post(worker, [worker] { worker->sharedLookupEnded(); });
+            DeferredCalls::post(worker, [worker, failed] { worker->sharedLookupEnded(failed); });
     }
 }
 
-void TSmtpThreadEx::sharedLookupEnded()
+void TSmtpThreadEx::sharedLookupEnded(bool failed)
 {
     if (m_state != State::Waiting)
         return;
-    if (!resolveDomain() && m_state != State::Finished)
+    if (failed)
+        failNoDnsAnswer();
+    else if (resolveDomain())
+        return;
+    if (m_state != State::Finished)
         startDelivery();
+}
+
+void TSmtpThreadEx::failNoDnsAnswer()
+{
+    setState(State::Delivering);
+    fail(relayNoDnsServer, noDnsAnswerText(m_domain));
 }
 
 // ---- SMTP phase
@@ -264,7 +297,8 @@ void TSmtpThreadEx::connectOrGoOn()
 }
 
 // A host that failed before its greeting, or greeted 4xx, gives way to the next; otherwise the failure
-// is the recipient's result.
+// is the recipient's result. A connection still open after the failure means the server refused a step
+// and the session is in step: it ends with QUIT (RFC 5321 section 4.1.1.10), not with a reset.
 void TSmtpThreadEx::hostFailed(int error)
 {
     if (m_hosts.mayGiveWay() && m_hosts.advance()) {
@@ -272,7 +306,12 @@ void TSmtpThreadEx::hostFailed(int error)
         return;
     }
     const DeliveryHosts::Failure failure = m_hosts.failure(error, m_client->LastResponse());
-    failAndContinue(failure.err, failure.comment);
+    if (!m_client->Connected()) {
+        failAndContinue(failure.err, failure.comment);
+        return;
+    }
+    report(failure.err, failure.comment);
+    quitAndContinue();
 }
 
 void TSmtpThreadEx::onClientDone(TSmtpRequest request, int error)
@@ -337,8 +376,14 @@ void TSmtpThreadEx::runNextStep(TSmtpRequest finished)
 void TSmtpThreadEx::messageDelivered()
 {
     report(relayDelivered, m_client->LastResponse());
+    quitAndContinue();
+}
+
+// The recipient has had its report: the session ends with QUIT, and the next recipient follows at its reply.
+void TSmtpThreadEx::quitAndContinue()
+{
     if (m_state == State::Finished)
-        return;
+        return;                                          // the report stopped the run
     setState(State::Quitting);
     try {
         m_client->Quit();
@@ -373,7 +418,7 @@ void TSmtpThreadEx::failAndContinue(int err, const QString& comment)
 
 void TSmtpThreadEx::closeAndContinue()
 {
-    m_client->Abort();
+    m_client->Close();
     startDelivery();
 }
 
@@ -426,7 +471,7 @@ void TSmtpThreadEx::finish()
     if (m_state == State::Finished)
         return;
     if (m_state == State::Resolving)
-        endLookup();                                     // waiters are woken (stopped too, when aborted)
+        endLookup(false);                                // waiters are woken (stopped too, when aborted)
     setState(State::Finished);
     m_client->Abort();
     m_relay.workerFinished(this);

@@ -67,6 +67,18 @@ TEST_F(SendLogTest, LinesOfEachPathAndLineBreaksInAServerText)
                                          "09:05:04;c@x.org;Ok\r\n");
 }
 
+// Every field of a line is cut at the limit, whatever a server or the list put into it.
+TEST(SendLogFields, LongFieldsAreCut)
+{
+    const QString longText(5000, u'z');
+    const QString cut = longText.left(sendLogFieldLength - 3) + "...";
+    EXPECT_EQ(cappedLogField(longText), cut);
+    EXPECT_EQ(cappedLogField(longText.left(sendLogFieldLength)), longText.left(sendLogFieldLength));
+    EXPECT_EQ(externalErrorLogText("b@x.org", "No", longText), "b@x.org;No;" + cut);
+    EXPECT_EQ(relayResultLogText(longText, "No", "Failed"), cut + ";No;Failed");
+    EXPECT_EQ(externalAcceptedLogText("c@x.org", longText), "c@x.org;" + cut);
+}
+
 TEST_F(SendLogTest, RunsWithinOneSecondShareTheFile)
 {
     log.WriteSendLog("a;Ok");

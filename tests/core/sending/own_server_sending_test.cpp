@@ -64,6 +64,7 @@ protected:
         settings.CharSet.clear();
         settings.Pop3Identify = false;
         account.Name = "Sender Name";
+        engine.setSenderName("Sender Name");   // the window's sender name, the account's unless changed
         account.UserID = "user";
         account.PopServer = "127.0.0.1";
         account.SMTPServer = "127.0.0.1";
@@ -382,6 +383,45 @@ TEST_F(ExternalSendingTest, StopAfterTheEndOfDataWaitsForItsReply)
     EXPECT_EQ(run.results.rowStatus(2), rowGood);
 }
 
+// Stop in the middle of a 3 MB attachment cuts the connection (a QUIT there would be part of the message).
+// No server refused the row: it is waiting again, with a short reason instead of the last block of the
+// message in its comment and its log line, and counted neither good nor bad; a resume sends it.
+TEST_F(ExternalSendingTest, StopInTheMiddleOfTheMessageLeavesTheRowWaiting)
+{
+    ScriptedPeer smtp;
+    const auto server = listen(smtp);
+    writeFileBytes(testHome() + "big.bin", sorvanta::test::patternBytes(3 * 1024 * 1024, 7));
+    AttachmentRecord big;
+    big.filePath = testHome() + "big.bin";
+    engine.setAttachments({big});
+    setList({{"ann@example.test", "Ann"}, {"bob@example.test", "Bob"}});
+    bool stopped = false;
+    QObject::connect(&engine.SendMail1, &SendMail::OnMailInfo, [&](int info, const QString& text) {
+        if (info == 7 && !stopped && text.toLongLong() > 1000 * 1000) {   // a third of the file encoded
+            stopped = true;
+            run.StopFlag = true;
+            engine.stop();
+        }
+    });
+    EXPECT_EQ(runToEnd(false), ExternalSending::RunEnd::Aborted);
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(run.results.rowStatus(1), rowWaiting);
+    EXPECT_EQ(run.results.rowCells(1), (QStringList{"ann@example.test", "", "", "", "Aborted by user"}));
+    EXPECT_EQ(run.results.rowStatus(2), rowWaiting);
+    EXPECT_EQ(log, QStringList{"ann@example.test;;Aborted by user"});
+    EXPECT_EQ(run.Good + run.Bad + run.Unknown + run.Waiting, 0);
+    ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 1; }, 30000));
+    EXPECT_FALSE(smtp.received(0).contains("\r\n.\r\n"));
+    EXPECT_FALSE(smtp.received(0).contains("QUIT"));
+    EXPECT_EQ(server->messages(), 0);
+
+    EXPECT_EQ(resume(), ExternalSending::RunEnd::Completed);
+    EXPECT_EQ(server->messages(), 2);
+    EXPECT_EQ(run.results.rowStatus(1), rowGood);
+    EXPECT_EQ(run.Good, 2);
+}
+
 // No reply to the ".": the server may have the message, so the row is neither failed nor sent again by a
 // resume, unless the user marks it bad.
 TEST_F(ExternalSendingTest, NoReplyToTheEndOfDataLeavesTheRowUnknown)
@@ -475,6 +515,39 @@ INSTANTIATE_TEST_SUITE_P(Ends, SessionEndTest,
                          ::testing::Values(SessionEnd::RunCompleted, SessionEnd::Stopped, SessionEnd::SeriesPart),
                          [](const auto& info) { return sessionEndName(info.param); });
 
+// A refused recipient ends its transaction. Without RSET the session ends with QUIT (RFC 5321 section
+// 4.1.1.10) instead of a cut connection, and the next row opens a session of its own with its own login:
+// a list costs one login, and one more for each address the server refuses.
+TEST_F(ExternalSendingTest, ARefusedRecipientEndsItsSessionWithQuit)
+{
+    ScriptedPeer smtp;
+    const auto server = listen(smtp);
+    account.Authen = true;
+    account.AuName = "user";
+    account.auPsw = "secret";
+    setList({{"ann@example.test", "Ann"}, {"refused1@example.test", "R1"}, {"bob@example.test", "Bob"},
+             {"refused2@example.test", "R2"}, {"carl@example.test", "Carl"}});
+    EXPECT_EQ(runToEnd(false), ExternalSending::RunEnd::Completed);
+    ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 3; }, 30000));
+
+    EXPECT_EQ(smtp.connectionCount(), 3);
+    EXPECT_EQ(server->authAttempts(), 3);
+    const auto refusedEnd = [](const char* number) {
+        return "\r\n.\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<refused" + QByteArray(number)
+               + "@example.test>\r\nQUIT\r\n";
+    };
+    EXPECT_TRUE(smtp.received(0).endsWith(refusedEnd("1"))) << smtp.received(0).right(120).toStdString();
+    EXPECT_TRUE(smtp.received(1).endsWith(refusedEnd("2"))) << smtp.received(1).right(120).toStdString();
+    EXPECT_TRUE(smtp.received(2).endsWith("\r\n.\r\nQUIT\r\n")) << smtp.received(2).right(40).toStdString();
+    EXPECT_FALSE(smtp.receivedAll().contains("RSET"));
+    QList<int> statuses;
+    for (int row = 1; row <= 5; ++row)
+        statuses << run.results.rowStatus(row);
+    EXPECT_EQ(statuses, (QList<int>{rowGood, rowBad, rowGood, rowBad, rowGood}));
+    EXPECT_EQ(run.results.cell(colComment, 2), "Unexpected response: 550 5.1.1 no such user");
+    EXPECT_EQ(run.results.cell(colCode, 2), "550");
+}
+
 // A server that closes after the ".": the row is unknown too, and says so instead of repeating the "354".
 TEST_F(ExternalSendingTest, ACloseAfterTheEndOfDataLeavesTheRowUnknown)
 {
@@ -553,6 +626,7 @@ struct AccountRefusalCase {
     std::function<void(ScriptedPeer& smtp, const TestCertificate& certificate)> script;
     const char* message;        // how the run's message begins
     int authAttempts;
+    QByteArray sessionEnd;      // the last bytes the client sent; empty: nothing can be said after the failure
 };
 
 void PrintTo(const AccountRefusalCase& c, std::ostream* os)
@@ -591,6 +665,10 @@ TEST_P(AccountRefusalTest, EndsTheRunAfterTheFirstRow)
         EXPECT_EQ(run.results.rowStatus(row), rowWaiting) << row;
     EXPECT_EQ(run.Bad, 1);
     EXPECT_EQ(run.Waiting, 0);
+    if (!GetParam().sessionEnd.isEmpty()) {
+        ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 1; }, 30000));
+        EXPECT_TRUE(smtp.receivedAll().endsWith(GetParam().sessionEnd)) << smtp.receivedAll().right(40).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -600,7 +678,8 @@ INSTANTIATE_TEST_SUITE_P(
                            [](ScriptedPeer& smtp, const TestCertificate&) {
                                scriptSmtp(smtp, {.passwordReply = "535 5.7.8 Authentication credentials invalid\r\n"});
                            },
-                           "The server 127.0.0.1 refused the login: 535 5.7.8 Authentication credentials invalid", 1},
+                           "The server 127.0.0.1 refused the login: 535 5.7.8 Authentication credentials invalid", 1,
+                           "\r\nd3Jvbmc=\r\nQUIT\r\n"},   // the password "wrong", then QUIT
         AccountRefusalCase{"tls_handshake_failed",
                            [](ScriptedPeer& smtp, const TestCertificate& certificate) {
                                smtp.send("220 mx ESMTP\r\n").expectLine()
@@ -608,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    .expectLine().send("220 go ahead\r\n")
                                    .startTls(certificate.certificateFile, certificate.keyFile);
                            },
-                           "Secure connection to 127.0.0.1 failed: ", 0}),
+                           "Secure connection to 127.0.0.1 failed: ", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- TLS remembered with the account

@@ -3,6 +3,7 @@
 // the external path's walk and reply codes.
 
 #include "core/sending/send_engine.h"
+#include "core/logs/send_log.h"
 #include "transport/net/mail_address.h"
 
 #include "platform/string_grid.h"
@@ -318,6 +319,28 @@ INSTANTIATE_TEST_SUITE_P(
                    RelayRunEnd::Finish}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text over the limit (a hostile server's reply line, or our words around one) is cut in the comment and
+// result cells, and so in the log line that repeats them: never kept whole in the grid or the log.
+TEST(SendEngineTest, LongRelayTextsAreCutInTheCellsAndTheLogLine)
+{
+    const QString longReply = "550 " + QString(5000, u'x');
+    const QString lostHost = "Lost mx.example.test after its reply \"250 " + QString(5000, u'y') + "\": reset";
+    for (const auto& [err, comment] : {std::pair{550, longReply}, std::pair{10054, lostHost}}) {
+        SCOPED_TRACE(err);
+        StringGrid grid = resultGrid({"a@example.test"});
+        const RelayOutcome outcome = applyRelayResult(grid, 1, err, comment, sendingWindowTexts());
+        for (const int column : {colResult, colComment}) {
+            const QString cell = grid.cell(column, 1);
+            EXPECT_LE(cell.size(), sendLogFieldLength) << column;
+            // The result repeats a local failure's words; a server's code has a text of its own.
+            const bool cut = column == colComment || isLocalRelayFailure(err, comment);
+            EXPECT_EQ(cell.endsWith("..."), cut) << column << " " << cell.left(40).toStdString();
+        }
+        EXPECT_TRUE(grid.cell(colComment, 1).startsWith(comment.left(100)));
+        EXPECT_EQ(outcome.logText, "a@example.test;No;" + grid.cell(colResult, 1));
+    }
+}
+
 // ---- the external path
 
 TEST(SendEngineTest, ExternalWalkMarksRowsWithoutAtAndSendsWaitingAndBadRows)
@@ -338,6 +361,23 @@ TEST(SendEngineTest, ExternalWalkMarksRowsWithoutAtAndSendsWaitingAndBadRows)
     EXPECT_EQ(step.badRows, QList<int>{5});
     EXPECT_EQ(grid.rowStatus(5), rowBad);
     EXPECT_EQ(currentRow, 6);                           // the unknown row is passed over
+}
+
+// Rows that have ended are passed over whatever their address, and a bad row without "@" stays as it is:
+// only a waiting row is marked (and listed, to be counted and logged once).
+TEST(SendEngineTest, ExternalWalkMarksOnlyWaitingRowsWithoutAt)
+{
+    StringGrid grid = resultGrid({"good", "bad", "new", "a@example.test"});
+    grid.setRowStatus(1, rowGood);
+    grid.setRowStatus(2, rowBad);
+    grid.setCell(colResult, 2, "Failed: Error email");
+    int currentRow = 0;
+    const ExternalStep step = nextExternalRow(grid, currentRow, kErrorEmail);
+    EXPECT_EQ(step.row, 4);
+    EXPECT_EQ(step.badRows, QList<int>{3});
+    EXPECT_EQ((QList<int>{grid.rowStatus(1), grid.rowStatus(2), grid.rowStatus(3)}),
+              (QList<int>{rowGood, rowBad, rowBad}));
+    EXPECT_EQ(grid.cell(colResult, 2), "Failed: Error email");
 }
 
 TEST(SendEngineTest, ExternalSeriesCutNeedsACountReachedAndRowsLeft)

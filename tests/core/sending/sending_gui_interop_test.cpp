@@ -285,6 +285,9 @@ TEST_F(SendingInteropTest, RowsTheRelayCouldNotDeliverGoAgainThroughTheUsersServ
     EXPECT_EQ(lines.filter(";refused3@alpha.test;No;Failed: Mailbox unavailable").size(), 1);
     EXPECT_EQ(lines.filter(QRegularExpression(";refused3@alpha.test;Ok$")).size(), 1);
     EXPECT_EQ(lines.size(), kRows + 2);
+    // Every session ends with QUIT, the refused recipients' too; the re-send keeps one session.
+    EXPECT_TRUE(waitUntil([&] { return direct->quitCount() == kRows && own->quitCount() == 1; }, 30000))
+        << direct->quitCount() << " " << own->quitCount();
 }
 
 // Failures on our side of the wire show their own texts and codes that no server reply has, so a re-send

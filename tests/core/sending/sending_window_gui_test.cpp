@@ -62,8 +62,9 @@ protected:
         list.setRowCells(1, {"ann@example.test", "Ann"});
         list.setRowCells(2, {"no address", "Nobody"});
         list.setRowCells(3, {"bob@example.test", "Bob"});
-        setMessageBoxResponder([this](const QString& text, const QString&, unsigned) {
+        setMessageBoxResponder([this](const QString& text, const QString& caption, unsigned) {
             boxes << text;
+            captions << caption;
             return IDOK;
         });
     }
@@ -114,9 +115,22 @@ protected:
         return lines;
     }
 
+    // The counter panels, and whether they add up: Total = Good + Bad + Unknown + Waiting.
+    QString counters() const
+    {
+        return QStringList{panel(1), panel(2), panel(3), panel(4), panel(5)}.join(" ");
+    }
+
+    bool countersAddUp() const
+    {
+        const auto number = [this](int index) { return panel(index).section(": ", 1).toInt(); };
+        return number(1) == number(2) + number(3) + number(4) + number(5);
+    }
+
     StringGrid list;
     std::unique_ptr<T_PostSrv> window;
     QStringList boxes;
+    QStringList captions;
 };
 
 TEST_F(PostSrvTest, ResultRowsFollowTheListWhenItChanged)
@@ -353,6 +367,26 @@ TEST_F(PostSrvTest, UnknownRowsHaveTheirOwnCounterBeforeAndAfterAResume)
     EXPECT_EQ(panel(2), "Waiting: 0");
 }
 
+// The sender name the window shows, and the user may change, is the one sent through the user's server
+// too; the sender address stays the account's.
+TEST_F(PostSrvTest, TheSenderNameOfTheWindowIsSentThroughTheUsersServer)
+{
+    ScriptedPeer smtp;
+    scriptSmtp(smtp);
+    useOwnServer(smtp);
+    open();
+    EXPECT_EQ(window->eName->text(), "Sender");
+    window->eName->setText("Typed Name");
+    window->eEMail->setText("typed@origin.test");
+    window->StartButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->sending(); }, 30000));
+    EXPECT_EQ(window->run().Good, 2);
+    const QByteArray sent = smtp.receivedAll();
+    EXPECT_EQ(sent.count("\r\nFrom: \"Typed Name\" <sender@origin.test>\r\n"), 2) << sent.left(600).toStdString();
+    EXPECT_FALSE(sent.contains("\"Sender\""));
+    EXPECT_FALSE(sent.contains("typed@origin.test"));
+}
+
 TEST_F(PostSrvTest, ARefusedLoginIsShownOnceAndLeavesTheControlsIdle)
 {
     ScriptedPeer pop3;
@@ -372,6 +406,48 @@ TEST_F(PostSrvTest, ARefusedLoginIsShownOnceAndLeavesTheControlsIdle)
     EXPECT_TRUE(window->StartButton->isEnabled());
     EXPECT_FALSE(window->StopButton->isEnabled());
     EXPECT_EQ(window->run().results.rowStatus(1), rowWaiting);
+}
+
+// Stop while the fourth row's message is under way: the three sent rows are good, the cut row and the rows
+// never tried are waiting again and none is bad; the panels add up at every change, and a resume sends the
+// waiting rows.
+TEST_F(PostSrvTest, StopLeavesTheUntriedRowsWaitingAndTheCountersAddingUp)
+{
+    ScriptedPeer smtp;
+    scriptSmtp(smtp);
+    useOwnServer(smtp);
+    list.setRowCount(11);
+    for (int row = 1; row <= 10; ++row)
+        list.setRowCells(row, {QStringLiteral("reader%1@example.test").arg(row), QStringLiteral("R%1").arg(row)});
+    open();
+    EXPECT_EQ(counters().toStdString(), "Total: 10 Waiting: 10 Good: 0 Bad: 0 Unknown: 0");
+    auto* engine = window->findChild<ExternalSending*>();
+    ASSERT_NE(engine, nullptr);
+    QStringList wrongSums;
+    QObject::connect(engine, &ExternalSending::statusChanged, [&] {
+        if (!countersAddUp())
+            wrongSums << counters();
+    });
+    bool stopped = false;
+    QObject::connect(&engine->SendMail1, &SendMail::OnMailInfo, [&](int info, const QString& text) {
+        if (info == 2 && text == "DATA\r\n" && window->run().Good == 3 && !stopped) {
+            stopped = true;
+            window->StopButtonClick();
+        }
+    });
+    window->StartButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->sending(); }, 30000));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(counters().toStdString(), "Total: 10 Waiting: 7 Good: 3 Bad: 0 Unknown: 0");
+    EXPECT_EQ(window->run().results.rowStatus(4), rowWaiting);
+    EXPECT_EQ(window->run().results.cell(colComment, 4).toStdString(), "Aborted by user");
+    EXPECT_EQ(boxes, QStringList{"Aborted"});
+    EXPECT_EQ(captions, QStringList{window->windowTitle()});
+
+    window->ResumeButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->sending(); }, 30000));
+    EXPECT_EQ(counters().toStdString(), "Total: 10 Waiting: 0 Good: 10 Bad: 0 Unknown: 0");
+    EXPECT_TRUE(wrongSums.isEmpty()) << wrongSums.join(" | ").toStdString();
 }
 
 TEST_F(PostSrvTest, StopEndsARunThroughTheUsersServerWithAborted)

@@ -310,13 +310,14 @@ TEST_F(SendMailTest, RejectedPasswordIsAnErrorAndNothingMoreIsSent)
         .expectLine().send("250-mx\r\n250 AUTH LOGIN\r\n")
         .expectLine().send("334 VXNlcm5hbWU6\r\n")
         .expectLine().send("334 UGFzc3dvcmQ6\r\n")
-        .expectLine().send("535 5.7.8 Authentication credentials invalid\r\n");
+        .expectLine().send("535 5.7.8 Authentication credentials invalid\r\n")
+        .expectLine().send("221 bye\r\n");
     ASSERT_TRUE(peer.listen());
     start(peer);
     ASSERT_TRUE(waitDone());
     pumpEvents(20);
     EXPECT_EQ(errors, only(13, "Unexpected response: 535 5.7.8 Authentication credentials invalid"));
-    EXPECT_TRUE(peer.received(0).endsWith(base64::encode("wrong") + "\r\n"));
+    EXPECT_TRUE(peer.received(0).endsWith(base64::encode("wrong") + "\r\nQUIT\r\n"));   // the session's end only
     EXPECT_FALSE(mail.MessageAccepted());
     EXPECT_EQ(mail.lastErrorCode(), 14);
     EXPECT_EQ(doneCount, 1);
@@ -412,11 +413,12 @@ TEST_F(SendMailTest, DigestMd5ChallengeWithoutNonceIsRefusedWithAStar)
     peer.send("220 mx ESMTP\r\n")
         .expectLine().send("250-mx\r\n250 AUTH DIGEST-MD5\r\n")
         .expectLine().send("334 " + base64::encode("realm=\"x\",qop=\"auth\",algorithm=md5-sess") + "\r\n")
-        .expectLine().send("501 5.7.0 Auth aborted\r\n");
+        .expectLine().send("501 5.7.0 Auth aborted\r\n")
+        .expectLine().send("221 bye\r\n");
     ASSERT_TRUE(peer.listen());
     start(peer);
     ASSERT_TRUE(waitDone());
-    EXPECT_TRUE(peer.received(0).endsWith("AUTH DIGEST-MD5\r\n*\r\n"));
+    EXPECT_TRUE(peer.received(0).endsWith("AUTH DIGEST-MD5\r\n*\r\nQUIT\r\n"));
     EXPECT_EQ(errors, only(13, "Unexpected response: 501 5.7.0 Auth aborted"));
 }
 
@@ -458,15 +460,76 @@ TEST_F(SendMailTest, RefusedSecondRecipientIsAnErrorAndNoDataIsSent)
         .expectLine().send("250 hello\r\n")
         .expectLine().send("250 sender ok\r\n")
         .expectLine().send("250 recipient ok\r\n")
-        .expectLine().send("550 5.1.1 <b@example.test> unknown\r\n");
+        .expectLine().send("550 5.1.1 <b@example.test> unknown\r\n")
+        .expectLine().send("221 bye\r\n");
     ASSERT_TRUE(peer.listen());
     start(peer);
     ASSERT_TRUE(waitDone());
     pumpEvents(20);
     EXPECT_EQ(errors, only(13, "Unexpected response: 550 5.1.1 <b@example.test> unknown"));
-    EXPECT_TRUE(peer.received(0).endsWith("RCPT TO:<first@example.test>\r\nRCPT TO:<b@example.test>\r\n"));
+    EXPECT_TRUE(peer.received(0).endsWith("RCPT TO:<first@example.test>\r\nRCPT TO:<b@example.test>\r\nQUIT\r\n"));
     EXPECT_EQ(doneCount, 1);
 }
+
+struct FailedSessionCase {
+    const char* name;
+    std::function<void(ScriptedPeer& peer)> script;
+    QByteArray error;           // the one error reported
+    QByteArray sessionEnd;      // the last bytes the client sent
+};
+
+void PrintTo(const FailedSessionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedSessionTest : public SendMailTest, public ::testing::WithParamInterface<FailedSessionCase> {};
+
+// The owner cancels the run at the error reply. A session still in step ends with QUIT (RFC 5321 section
+// 4.1.1.10), and the run ends at its reply or at the server's close, which is then no error of its own. A
+// server that spoke in the middle of the message still waits for its end: a QUIT would be part of the
+// message, so the connection is cut.
+TEST_P(FailedSessionTest, EndsWithQuitUnlessTheMessageWasCut)
+{
+    ScriptedPeer peer;
+    GetParam().script(peer);
+    ASSERT_TRUE(peer.listen());
+    start(peer);
+    ASSERT_TRUE(waitDone());
+    ASSERT_TRUE(waitUntil([&] { return peer.disconnectedCount() == 1; }));
+    pumpEvents(20);
+    EXPECT_EQ(errors, only(13, QString::fromLatin1(GetParam().error)));
+    EXPECT_EQ(doneCount, 1);
+    EXPECT_FALSE(mail.MessageAccepted());
+    const QByteArray sent = peer.received(0);
+    EXPECT_EQ(sent.right(GetParam().sessionEnd.size()).toStdString(), GetParam().sessionEnd.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FailedSessionTest,
+    ::testing::Values(
+        FailedSessionCase{"quit_answered",
+                          [](ScriptedPeer& peer) {
+                              peer.send("220 mx\r\n").expectLine().send("250 hello\r\n").expectLine()
+                                  .send("250 sender ok\r\n").expectLine().send("550 5.1.1 unknown\r\n")
+                                  .expectLine().send("221 bye\r\n").expectData();
+                          },
+                          "Unexpected response: 550 5.1.1 unknown", "RCPT TO:<first@example.test>\r\nQUIT\r\n"},
+        FailedSessionCase{"closed_instead_of_an_answer",
+                          [](ScriptedPeer& peer) {
+                              peer.send("220 mx\r\n").expectLine().send("250 hello\r\n").expectLine()
+                                  .send("553 5.7.1 sender refused\r\n").expectLine().close();
+                          },
+                          "Unexpected response: 553 5.7.1 sender refused",
+                          "MAIL FROM:<sender@example.test>\r\nQUIT\r\n"},
+        FailedSessionCase{"refused_in_the_middle_of_the_message",
+                          [](ScriptedPeer& peer) {
+                              peer.send("220 mx\r\n").expectLine().send("250 hello\r\n").expectLine()
+                                  .send("250 sender ok\r\n").expectLine().send("250 recipient ok\r\n")
+                                  .expectLine().send("354 go ahead\r\n554 5.6.0 not now\r\n").expectData();
+                          },
+                          "Unexpected response: 554 5.6.0 not now", "DATA\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendMailTest, FirstRecipientComesFromTheListsWhenToAddressIsEmpty)
 {

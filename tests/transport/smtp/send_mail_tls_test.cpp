@@ -150,18 +150,18 @@ TEST_F(SendMailTlsTest, NoStartTlsOfferedLeavesTheDialogueAsItWas)
     EXPECT_EQ(peer.received(0), peer.wireBytes(0));
 }
 
-// A server that offers STARTTLS and then refuses it gets no credentials in clear.
+// A server that offers STARTTLS and then refuses it gets no credentials in clear: the session ends with QUIT.
 TEST_F(SendMailTlsTest, StartTlsRefusedSendsNoCredentials)
 {
     ScriptedPeer peer;
     peer.send("220 mx ESMTP\r\n").expectLine().send("250-mx\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n")
-        .expectLine().send("454 TLS not available\r\n").expectData();
+        .expectLine().send("454 TLS not available\r\n").expectLine().send("221 bye\r\n");
     ASSERT_TRUE(peer.listen());
     start(peer);
     ASSERT_TRUE(waitUntil([&] { return doneCount == 1; }));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first, sendmail_error::UnexpectedResponse);
-    EXPECT_EQ(peer.received(0), "EHLO " + kLocal + "\r\nSTARTTLS\r\n");
+    EXPECT_EQ(peer.received(0), "EHLO " + kLocal + "\r\nSTARTTLS\r\nQUIT\r\n");
 }
 
 // A man in the middle strips STARTTLS from the reply of a server the account used TLS with: the first run

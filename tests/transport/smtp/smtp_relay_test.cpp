@@ -11,6 +11,7 @@
 #include "tests/transport/charset_cases.h"
 #include "tests/transport/composer_test_support.h"
 #include "tests/transport/dns_fixtures.h"
+#include "platform/clock.h"
 #include "transport/net/async_socket.h"
 #include "transport/net/helo_name.h"
 
@@ -295,6 +296,72 @@ INSTANTIATE_TEST_SUITE_P(
                  "250 queued"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a refusal ends the session with QUIT
+
+struct RefusalCase {
+    const char* name;
+    const char* refusedCommand;     // the command the server refuses (its first bytes)
+    QByteArray reply;
+    int err;
+    QByteArray session;             // every byte the client sent, the message left out
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SmtpRelayRefusalTest : public SmtpRelayTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A refusal ends the transaction, and the session then ends with QUIT and its reply (RFC 5321 section
+// 4.1.1.10), not with a reset; the next recipient gets its own session.
+TEST_P(SmtpRelayRefusalTest, TheSessionEndsWithQuit)
+{
+    const RefusalCase& c = GetParam();
+    startDns();
+    smtp.send("220 server ready\r\n");
+    auto refused = std::make_shared<bool>(false);       // only the first recipient's session is refused
+    for (int i = 0; i < 200; ++i) {
+        smtp.expectLine().respond([&c, refused](const QByteArray& line) {
+            if (*refused || !line.startsWith(c.refusedCommand))
+                return answerLine({}, line);
+            *refused = true;
+            return c.reply;
+        });
+    }
+    ASSERT_TRUE(smtp.listen());
+    relay.setSmtpPort(QString::number(smtp.port()));
+    setRecipients({"user@one.test", "after@one.test"});
+    runToEnd();
+
+    EXPECT_EQ(resultOf(0), c.err);
+    EXPECT_EQ(results[0].comment, QString::fromLatin1(c.reply.trimmed()));
+    EXPECT_EQ(resultOf(1), relayDelivered);
+    ASSERT_EQ(smtp.connectionCount(), 2);
+    QByteArray session = smtp.received(0);
+    const qsizetype text = session.indexOf("DATA\r\n") + 6;
+    const qsizetype end = session.indexOf("\r\n.\r\n");
+    if (text > 5 && end > text)
+        session.remove(text, end + 2 - text);         // the message, up to its "."
+    EXPECT_EQ(session.toStdString(), c.session.toStdString());
+    ASSERT_TRUE(waitUntil([&] { return smtp.disconnectedCount() == 2; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SmtpRelayRefusalTest,
+    ::testing::Values(
+        RefusalCase{"mail_from", "MAIL FROM:", "553 5.7.1 sender refused\r\n", 553,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nQUIT\r\n"},
+        RefusalCase{"rcpt_to", "RCPT TO:", "550 5.1.1 no such user\r\n", 550,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<user@one.test>\r\nQUIT\r\n"},
+        RefusalCase{"data", "DATA", "554 5.3.0 no data\r\n", 554,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<user@one.test>\r\nDATA\r\n"
+                    "QUIT\r\n"},
+        RefusalCase{"end_of_data", ".\r\n", "552 5.3.4 message too big\r\n", 552,
+                    "EHLO relay.test\r\nMAIL FROM:<sender@origin.test>\r\nRCPT TO:<user@one.test>\r\nDATA\r\n"
+                    ".\r\nQUIT\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The message text takes several time-outs to arrive, but the server never stops taking it: each batch the
 // socket accepts is activity, so the message is delivered, not reported as timed out.
 TEST_F(SmtpRelayTest, MessageStillArrivingAfterTheTimeOutIsDelivered)
@@ -575,40 +642,80 @@ TEST_F(SmtpRelayTest, AnswersWithoutMxRecordsAreKeptToo)
     }
 }
 
-// A query that timed out leaves nothing behind: the next recipient of the domain asks again, whether it
-// came after the time-out or waited for that query meanwhile.
+// ---- a domain whose DNS servers never answer, on the manual clock (a relay second is a second there)
+
+// Once the queries of a lookup went out, the clock passes the relay's time-out of 5 s.
+void timeOutTheLookups(const ScriptedPeer& dns, ManualClock& clock, int queries)
+{
+    ASSERT_TRUE(waitUntil([&] { return queryIds(dns.datagrams()).size() == queries; }));
+    pumpEvents(20);
+    clock.advance(5 * 1000 + 1);
+}
+
+// The rows waiting for another row's lookup of the domain end with its failure at once, and the rows of
+// the domain that follow take it from the run's memory: ten rows over three connections cost one
+// time-out, not one each.
+TEST_F(SmtpRelayTest, RowsOfADomainWithoutDnsAnswerEndTogether)
+{
+    ScopedManualClock clock;
+    relay.setSecondLength(1000ms);                      // the watchdog looks every 250 ms; the clock decides
+    relay.setTimeOut(5);
+    dns.expectData().repeat();                          // takes every query, answers none
+    ASSERT_TRUE(dns.listen());
+    relay.setDns(dns.address());
+    relay.setDnsPort(QString::number(dns.port()));
+    setRecipients(numbered("user%1@dead.test", 10));
+    relay.setConnections(3);
+    relay.Send();
+    timeOutTheLookups(dns, clock, 1);
+    ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }, 3000)) << reportCount << " of 10 reported";
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(resultOf(i), relayNoDnsServer) << i;
+        EXPECT_EQ(results[i].comment, "No DNS answer for dead.test") << i;
+    }
+    EXPECT_EQ(reportCount, 10);
+    EXPECT_EQ(queryIds(dns.datagrams()).size(), 1);
+}
+
+// A lookup no server answered is remembered for a minute only: when the first row's report comes a
+// minute later, a row that waited for that lookup still ends with it, but the next row of the domain
+// asks again (and the servers answer by then).
 TEST_F(SmtpRelayTest, DomainWhoseQueryTimedOutIsAskedForAgain)
 {
+    ScopedManualClock clock;
     startSmtp();
+    relay.setSecondLength(1000ms);
+    relay.setTimeOut(5);
+    const auto report = relay.OnEMailProcessed;
     for (const int connections : {1, 2}) {
         SCOPED_TRACE(connections);
         ScriptedPeer dnsPeer{ScriptedPeer::Protocol::Udp};
-        int lostId = -1;
+        bool silent = true;
         dnsPeer.expectData()
-            .respond([&lostId](const QByteArray& query) {
-                if (queriedName(query) == "slow.test" && lostId < 0)
-                    lostId = queryId(query);
-                if (queryId(query) == lostId)
-                    return QByteArray();                // the first query for it goes unanswered, every try
-                return answerQuery(query);
-            })
+            .respond([&silent](const QByteArray& query) { return silent ? QByteArray() : answerQuery(query); })
             .repeat();
         ASSERT_TRUE(dnsPeer.listen());
         relay.setDns(dnsPeer.address());
         relay.setDnsPort(QString::number(dnsPeer.port()));
-        relay.setTimeOut(5);                            // 100 ms
+        relay.OnEMailProcessed = [&](TSmtpRelayServer2* sender, int index, int err, const QString& comment) {
+            if (std::exchange(silent, false))
+                clock.advance(61 * 1000);
+            report(sender, index, err, comment);
+        };
         setRecipients({"a@slow.test", "b@slow.test", "c@slow.test"});
         relay.setConnections(connections);
         results.clear();
         reportCount = 0;
         finishedCount = 0;
-        runToEnd();
+        relay.Send();
+        timeOutTheLookups(dnsPeer, clock, 1);
+        ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }, 5000)) << reportCount << " of 3 reported";
 
         EXPECT_EQ(reportCount, 3);
         EXPECT_EQ(resultOf(0), relayNoDnsServer);
-        EXPECT_EQ(resultOf(1), relayDelivered);
+        EXPECT_EQ(resultOf(1), connections == 2 ? relayNoDnsServer : relayDelivered);   // b waited with 2
         EXPECT_EQ(resultOf(2), relayDelivered);
-        EXPECT_EQ(queryIds(dnsPeer.datagrams()).size(), 2);   // the lost query and one answered for b and c
+        EXPECT_EQ(queryIds(dnsPeer.datagrams()).size(), 2);   // the silent lookup and one answered after it
     }
 }
 
@@ -1168,7 +1275,8 @@ void PrintTo(const ClearFallbackCase& c, std::ostream* os)
 class ClearFallbackTest : public SmtpRelayTest, public ::testing::WithParamInterface<ClearFallbackCase> {};
 
 // A refused STARTTLS or a failed handshake: one new connection to the same host, in clear and without
-// STARTTLS, carries the message (with 8BITMIME, which that connection's EHLO reply offers).
+// STARTTLS, carries the message (with 8BITMIME, which that connection's EHLO reply offers). A refused
+// STARTTLS leaves the first session in step, so it ends with QUIT.
 TEST_P(ClearFallbackTest, DeliversInClearAfterOneReconnection)
 {
     const ClearFallbackCase& c = GetParam();
@@ -1186,8 +1294,12 @@ TEST_P(ClearFallbackTest, DeliversInClearAfterOneReconnection)
     ASSERT_EQ(smtp.connectionCount(), 2);
     EXPECT_FALSE(smtp.tlsEstablished(0) || smtp.tlsEstablished(1));
     const QByteArray first = smtp.received(0);
-    EXPECT_TRUE(first.startsWith("EHLO relay.test\r\nSTARTTLS\r\n")) << first.toStdString();
-    EXPECT_EQ(first.size() > qsizetype(strlen("EHLO relay.test\r\nSTARTTLS\r\n")), c.clientHelloSent);
+    const QByteArray greeting = "EHLO relay.test\r\nSTARTTLS\r\n";
+    EXPECT_TRUE(first.startsWith(greeting)) << first.toStdString();
+    if (c.clientHelloSent)
+        EXPECT_GT(first.size(), greeting.size());     // the handshake broke: nothing more can be said
+    else
+        EXPECT_EQ(first, greeting + "QUIT\r\n");      // refused: the session in clear ends with QUIT
     EXPECT_FALSE(first.contains("MAIL FROM"));
     const QByteArray second = smtp.received(1);
     EXPECT_TRUE(second.startsWith("EHLO relay.test\r\nMAIL FROM:<sender@origin.test> BODY=8BITMIME\r\n"
