@@ -3,14 +3,13 @@
 
 #include "lists/db_maker/db_maker_window.h"
 
-#include "controls/desktop_handler.h"
-#include "core/dialogs/folder_places.h"
 #include "core/base/widget_factory.h"
 #include "core/base/window_host.h"
 #include "core/dialogs/grid_export.h"
-#include "core/dialogs/input_form.h"
 #include "core/language/msg_language.h"
 #include "lists/db_maker/db_maker_field.h"
+#include "lists/db_maker/db_maker_file_manager.h"
+#include "lists/db_maker/db_maker_messages.h"
 #include "platform/message_box_flags.h"
 #include "platform/text_file.h"
 #include "platform/widgets/form_units.h"
@@ -18,80 +17,27 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QStandardItemModel>
-#include <QStorageInfo>
 #include <QTableWidget>
-#include <QTreeView>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-enum Message {
-    MsgFieldName = 0,      // 0-8: the field grid's titles
-    MsgFiles = 9,
-    MsgNoFields = 10,
-    MsgAdjustProject = 11,
-    MsgCompleted = 12,
-    MsgExtract = 13,
-    MsgConditionFiles = 14,
-    MsgAllFiles = 15,
-    MsgColumn = 16,
-    MsgFindNotEmpty = 17,
-    MsgReplace = 18,
-    MsgAttention = 19,
-    MsgYes = 20,
-    MsgCreateDirectory = 21,
-    MsgNewDirectoryName = 22,
-    MsgCannotRemove = 23,
-    MsgRename = 24,
-    MsgNewName = 25,
-    MsgSureDelete = 26,
-    MsgExcelNotFound = 27,
-    MsgCannotStore = 28,
-    MsgReplaceFile = 29,
-    MsgNoTextViewer = 30,
-    MsgFilesSkipped = 31,
-    MsgValuesCut = 32,
-};
-
-QStringList dbMakerMessages()
-{
-    return {"Field Name", "Field begin", "Field end", "Identifier number", "Number of symbols", "Number of words",
-            "Number of lines", "Line number", "Unique", "Files",
-            "No field is defined: give at least one row of the field grid a name, then extract again.",
-            "Adjust DB maker project", "Completed", "Extract", "Conditions files", "All files", "Column",
-            "The Field \"Find\" is not empty.", "Replace", "Attention", "Yes", "Create Directory",
-            "Enter new directory name", "Cannot remove directory", "Rename", "Enter new name",
-            "Are you sure you want to delete", "Excel Not Found!",
-            "These values cannot be kept as they are in the project file (a \"|\" is left out, blanks are lost):",
-            "The file %s already exists. Replace it?",
-            "No program is set to show text files (text/plain), so the file cannot be viewed.",
-            "%d file(s) could not be read.",
-            "%d value(s) in records too long to hold ran on past 1 MB and were cut there."};
-}
 
 constexpr unsigned InformationFlags = MB_TASKMODAL | MB_ICONINFORMATION;   // 8256
 constexpr unsigned QuestionFlags = MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO;  // 8228
@@ -104,12 +50,6 @@ TfFas::FileChooser& fileChooser()
     return chooser;
 }
 
-TfFas::FileOpener& fileOpener()
-{
-    static TfFas::FileOpener opener;
-    return opener;
-}
-
 QString fileFilter(const TMsgLanguage& msl)
 {
     return msl.text(MsgConditionFiles) + " (*.txt);;" + msl.text(MsgAllFiles) + " (*.*)";
@@ -120,11 +60,6 @@ QString fileFilter(const TMsgLanguage& msl)
 void TfFas::setFileChooser(FileChooser chooser)
 {
     fileChooser() = std::move(chooser);
-}
-
-void TfFas::setFileOpener(FileOpener opener)
-{
-    fileOpener() = std::move(opener);
 }
 
 TfFas::TfFas(QWidget* parent)
@@ -143,7 +78,8 @@ TfFas::TfFas(QWidget* parent)
 
     auto* main = named(new QSplitter(Qt::Vertical, this), "spMain");
     auto* top = named(new QSplitter(Qt::Horizontal, main), "spTop");
-    top->addWidget(buildFileManager());
+    fileManager = new DbMakerFileManager(msl);
+    top->addWidget(fileManager);
     top->addWidget(buildSettings());
     main->addWidget(top);
     main->addWidget(buildResults());
@@ -153,81 +89,6 @@ TfFas::TfFas(QWidget* parent)
     resetFieldGrid({});
     setFolder(QDir::homePath());
     WindowHost::requestTranslation(this);
-}
-
-QWidget* TfFas::buildFileManager()
-{
-    auto* panel = named(new QWidget, "pnlFiles");
-    auto* layout = new QVBoxLayout(panel);
-    DriveComboBox1 = named(new QComboBox(panel), "DriveComboBox1");
-    DriveComboBox1->setAccessibleName(tr("Drives"));   // the file manager's parts have no labels
-    for (const FolderPlace& place : folderPlaces())
-        DriveComboBox1->addItem(place.label, place.path);
-    connect(DriveComboBox1, &QComboBox::activated, this,
-            [this](int index) { setFolder(DriveComboBox1->itemData(index).toString()); });
-    m_folders = new QFileSystemModel(this);
-    m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-    m_folders->setRootPath("/");
-    DirectoryListBox1 = named(new QTreeView(panel), "DirectoryListBox1");
-    DirectoryListBox1->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        DirectoryListBox1->hideColumn(column);
-    DirectoryListBox1->setHeaderHidden(true);
-    DirectoryListBox1->setAccessibleName(tr("Folders"));
-    connect(DirectoryListBox1, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { setFolder(m_folders->filePath(index)); });
-
-    m_entries = new QStandardItemModel(this);
-    lvLoc = named(new QStackedWidget(panel), "lvLoc");
-    m_entryIcons = named(new QListView(lvLoc), "lvLocIcons");
-    m_entryIcons->setModel(m_entries);
-    m_entryIcons->setAccessibleName(tr("Files"));
-    m_entryIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_entryIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_entryDetails = named(new QTreeView(lvLoc), "lvLocDetails");
-    m_entryDetails->setModel(m_entries);
-    m_entryDetails->setAccessibleName(tr("Files"));
-    m_entryDetails->setRootIsDecorated(false);
-    m_entryDetails->setSelectionModel(m_entryIcons->selectionModel());
-    m_entryDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvLoc->addWidget(m_entryIcons);
-    lvLoc->addWidget(m_entryDetails);
-    const auto enter = [this](const QModelIndex& index) {
-        const QStandardItem* item = m_entries->item(index.row(), 0);
-        if (item && item->data(Qt::UserRole + 1).toBool())
-            setFolder(item->data(Qt::UserRole).toString());
-    };
-    connect(m_entryIcons, &QListView::doubleClicked, this, enter);
-    connect(m_entryDetails, &QTreeView::doubleClicked, this, enter);
-
-    auto* buttons = new QGridLayout;
-    sbMakeDir = makeButton(panel, "sbMakeDir", "MakeDir");
-    sbRemoveDir = makeButton(panel, "sbRemoveDir", "Remove Dir");
-    sbRename = makeButton(panel, "sbRename", "Rename");
-    sbDelete = makeButton(panel, "sbDelete", "Delete");
-    sbView = makeButton(panel, "sbView", "View");
-    sbRun = makeButton(panel, "sbRun", "Run");
-    sbViewStyle = makeButton(panel, "sbViewStyle", "Views");
-    auto* views = named(new QMenu(sbViewStyle), "pmView");
-    const char* const viewNames[] = {"Large icons", "Small icons", "List", "Details"};
-    for (int tag = 0; tag < 4; ++tag)
-        views->addAction(viewNames[tag], this, [this, tag] { setViewStyle(tag); });
-    sbViewStyle->setMenu(views);
-    const QList<QPushButton*> all{sbMakeDir, sbRemoveDir, sbRename, sbDelete, sbView, sbRun, sbViewStyle};
-    for (int i = 0; i < all.size(); ++i)
-        buttons->addWidget(all[i], i / 4, i % 4);
-    connect(sbMakeDir, &QPushButton::clicked, this, &TfFas::sbMakeDirClick);
-    connect(sbRemoveDir, &QPushButton::clicked, this, &TfFas::sbRemoveDirClick);
-    connect(sbRename, &QPushButton::clicked, this, &TfFas::sbRenameClick);
-    connect(sbDelete, &QPushButton::clicked, this, &TfFas::sbDeleteClick);
-    connect(sbView, &QPushButton::clicked, this, &TfFas::sbViewClick);
-    connect(sbRun, &QPushButton::clicked, this, &TfFas::sbRunClick);
-    layout->addWidget(DriveComboBox1);
-    layout->addWidget(DirectoryListBox1, 1);
-    layout->addWidget(lvLoc, 1);
-    layout->addLayout(buttons);
-    setViewStyle(3);
-    return panel;
 }
 
 QWidget* TfFas::buildSettings()
@@ -564,7 +425,7 @@ QString TfFas::chooseFile(bool save, const QString& start)
 DbMakerSettings TfFas::currentSettings() const
 {
     DbMakerSettings settings;
-    settings.folder = m_folder;
+    settings.folder = folder();
     settings.mask = eMask->text();
     settings.beginMarker = eBegin->text();
     settings.endMarker = eEnd->text();
@@ -745,141 +606,16 @@ void TfFas::sgItemToggleUnique(int row, int column)
     sgItem->setItem(row, column, new QTableWidgetItem(marked ? QString() : msl->text(MsgYes)));
 }
 
-// ---- file manager -----------------------------------------------------------------------------------------
+// ---- folder ---------------------------------------------------------------------------------------------
 
 void TfFas::setFolder(const QString& folder)
 {
-    m_folder = QDir::cleanPath(folder);
-    const QModelIndex index = m_folders->index(m_folder);
-    if (index.isValid()) {
-        DirectoryListBox1->setCurrentIndex(index);
-        DirectoryListBox1->scrollTo(index);
-    }
-    listFolder();
+    fileManager->setFolder(folder);
 }
 
-void TfFas::listFolder()
+QString TfFas::folder() const
 {
-    m_entries->clear();
-    m_entries->setHorizontalHeaderLabels({"Name", "Size", "Date"});
-    const QDir dir(m_folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                          QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
-    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const QFileInfo& entry : entries) {
-        auto* name = new QStandardItem(entry.isDir() ? folderIcon : fileIcon, entry.fileName());
-        name->setData(entry.filePath(), Qt::UserRole);
-        name->setData(entry.isDir(), Qt::UserRole + 1);
-        QList<QStandardItem*> row{name};
-        if (!entry.isDir())
-            row << new QStandardItem(QString::number(entry.size()))
-                << new QStandardItem(entry.lastModified().toString("dd/MM/yyyy"));
-        m_entries->appendRow(row);
-    }
-}
-
-void TfFas::setViewStyle(int tag)
-{
-    if (tag == 3) {
-        lvLoc->setCurrentWidget(m_entryDetails);
-        return;
-    }
-    lvLoc->setCurrentWidget(m_entryIcons);
-    m_entryIcons->setViewMode(tag == 2 ? QListView::ListMode : QListView::IconMode);
-    m_entryIcons->setIconSize(tag == 0 ? QSize(32, 32) : QSize(16, 16));
-    m_entryIcons->setWrapping(true);
-}
-
-QStringList TfFas::chosenEntries() const
-{
-    QStringList paths;
-    for (const QModelIndex& index : m_entryIcons->selectionModel()->selectedRows(0))
-        paths << m_entries->item(index.row(), 0)->data(Qt::UserRole).toString();
-    return paths;
-}
-
-void TfFas::sbMakeDirClick()
-{
-    QString name;
-    if (!InputFormExecute(msl->text(MsgCreateDirectory), msl->text(MsgNewDirectoryName), name, 255, false)
-        || name.trimmed().isEmpty())
-        return;
-    QDir(m_folder).mkdir(name.trimmed());
-    m_folders->setRootPath("/");
-    listFolder();
-}
-
-void TfFas::sbRemoveDirClick()
-{
-    const QStringList chosen = chosenEntries();
-    const QString folder = chosen.isEmpty() ? QString() : chosen.first();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QDir().rmdir(folder))
-        ShowMessageBox(msl->text(MsgCannotRemove), msl->text(MsgAttention), MB_OK | MB_ICONERROR);
-    listFolder();
-}
-
-void TfFas::sbRenameClick()
-{
-    const QStringList chosen = chosenEntries();
-    if (chosen.isEmpty())
-        return;
-    QString name = QFileInfo(chosen.first()).fileName();
-    if (!InputFormExecute(msl->text(MsgRename), msl->text(MsgNewName), name, 255, false) || name.isEmpty()
-        || name.contains('/'))
-        return;
-    const QString target = QDir(m_folder).filePath(name);
-    if (target != chosen.first() && !QFileInfo::exists(target))   // never over another file
-        QFile::rename(chosen.first(), target);
-    listFolder();
-}
-
-void TfFas::sbDeleteClick()
-{
-    QStringList files;
-    for (const QString& path : chosenEntries())
-        if (!QFileInfo(path).isDir())
-            files << path;
-    if (files.isEmpty()
-        || ShowMessageBox(msl->text(MsgSureDelete) + " " + files.join(", ") + "?", msl->text(MsgAttention),
-                          QuestionFlags)
-               != IDYES)
-        return;
-    for (const QString& path : files)
-        QFile::remove(path);
-    listFolder();
-}
-
-// The file as text, in the desktop's program for text/plain: an .html file shows its source.
-void TfFas::sbViewClick()
-{
-    const QStringList chosen = chosenEntries();
-    if (chosen.isEmpty())
-        return;
-    const HandlerOpenResult opened = openWithDefaultHandler(QStringLiteral("text/plain"), chosen.first());
-    switch (opened.result) {
-    case HandlerOpen::Opened:
-        return;
-    case HandlerOpen::NoHandler:
-        ShowMessageBox(msl->text(MsgNoTextViewer), msl->text(MsgAttention), MB_OK | MB_ICONWARNING);
-        return;
-    case HandlerOpen::Failed:
-        ShowMessageBox(opened.error, msl->text(MsgAttention), MB_OK | MB_ICONWARNING);
-        return;
-    }
-}
-
-void TfFas::sbRunClick()
-{
-    const QStringList chosen = chosenEntries();
-    if (chosen.isEmpty())
-        return;
-    // The path reaches the desktop as one argument, never through a shell.
-    if (fileOpener())
-        fileOpener()(chosen.first());
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(chosen.first()));
+    return fileManager->folder();
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------
