@@ -10,6 +10,7 @@
 #include "lists/db_maker/db_maker_field.h"
 #include "lists/db_maker/db_maker_file_manager.h"
 #include "lists/db_maker/db_maker_messages.h"
+#include "lists/db_maker/db_maker_result_model.h"
 #include "platform/message_box_flags.h"
 #include "platform/text_file.h"
 #include "platform/widgets/form_units.h"
@@ -32,7 +33,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ namespace {
 constexpr unsigned InformationFlags = MB_TASKMODAL | MB_ICONINFORMATION;   // 8256
 constexpr unsigned QuestionFlags = MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO;  // 8228
 constexpr int UniqueColumn = 8;
+// Rows taken between two looks at the event loop while the engine delivers many at once (a table, the lines
+// of a piece): a few milliseconds of work.
+constexpr int RowsPerPump = 2048;
 constexpr int FieldColumnWidths[DbMakerFieldCells] = {65, 74, 59, 84, 91, 85, 80, 63, 40};
 
 TfFas::FileChooser& fileChooser()
@@ -199,7 +203,9 @@ QWidget* TfFas::buildResults()
 {
     auto* panel = named(new QWidget, "pnlResults");
     auto* layout = new QVBoxLayout(panel);
-    lvRes = named(new QTreeWidget(panel), "lvRes");
+    m_results = new DbMakerResultModel(this);
+    lvRes = named(new QTreeView(panel), "lvRes");
+    lvRes->setModel(m_results);
     lvRes->setRootIsDecorated(false);
     lvRes->setUniformRowHeights(true);
     clearResults();
@@ -276,14 +282,18 @@ void TfFas::sbFasClick(int runTag)
     DbMakerCallbacks callbacks;
     const bool handBackRows = m_unattended && !settings.searchTable;
     callbacks.row = [&](const DbMakerRow& row) {
+        if (m_stop)
+            return;   // Stop was clicked while the engine delivers a table or a piece's lines
         if (handBackRows)
             m_handBack.add(row.values);
         else
             addResultRow(row, settings.searchTable ? QStringList() : fieldNames);
     };
-    callbacks.pump = [] { QCoreApplication::processEvents(); };
+    callbacks.pump = [this] { showRowsAndPump(); };
     callbacks.stop = &m_stop;
+    m_rowsSincePump = 0;
     const DbMakerRunResult result = runDbMaker(settings, callbacks);
+    m_results->publish();
     if (result.noFields) {
         if (m_unattended)
             hide();
@@ -327,39 +337,30 @@ void TfFas::sbStopClick()
 
 void TfFas::addResultRow(const DbMakerRow& row, const QStringList& fieldNames)
 {
-    while (lvRes->columnCount() < row.values.size() + 1) {
-        const int column = lvRes->columnCount();
-        const QString caption = fieldNames.value(column - 1, QString::number(column));
-        QTreeWidgetItem* header = lvRes->headerItem();
-        lvRes->setColumnCount(column + 1);
-        header->setText(column, caption);
-    }
-    auto* item = new QTreeWidgetItem(lvRes);
-    item->setText(0, row.fileName);
-    item->setData(0, Qt::UserRole, int(row.values.size()));
-    for (int i = 0; i < row.values.size(); ++i)
-        item->setText(i + 1, row.values[i]);
+    m_results->append(row.fileName, row.values, fieldNames);
+    if (++m_rowsSincePump >= RowsPerPump)
+        showRowsAndPump();
+}
+
+// The rows taken so far go into the list, then the window handles its events (Stop among them).
+void TfFas::showRowsAndPump()
+{
+    m_rowsSincePump = 0;
+    m_results->publish();
+    QCoreApplication::processEvents();
 }
 
 QList<QStringList> TfFas::resultRows() const
 {
     QList<QStringList> rows;
-    for (int i = 0; i < lvRes->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvRes->topLevelItem(i);
-        QStringList row{item->text(0)};
-        const int count = item->data(0, Qt::UserRole).toInt();
-        for (int column = 1; column <= count; ++column)
-            row << item->text(column);
-        rows << row;
-    }
+    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
+        rows << (QStringList{m_results->fileName(row)} + m_results->values(row));
     return rows;
 }
 
 void TfFas::clearResults()
 {
-    lvRes->clear();
-    lvRes->setColumnCount(1);
-    lvRes->setHeaderLabels({msl->text(MsgFiles)});
+    m_results->clear(msl->text(MsgFiles));
 }
 
 // ---- results ----------------------------------------------------------------------------------------------
@@ -367,18 +368,15 @@ void TfFas::clearResults()
 void TfFas::sbApplyClick()
 {
     m_handBack = DbMakerHandBack();
-    for (const QStringList& row : resultRows())
-        m_handBack.add(row.mid(1));
+    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
+        m_handBack.add(m_results->values(row));
     accept();
 }
 
 void TfFas::sbExcelClick()
 {
-    QList<QStringList> rows;
-    QStringList captions;
-    for (int column = 0; column < lvRes->columnCount(); ++column)
-        captions << lvRes->headerItem()->text(column);
-    rows << captions << resultRows();
+    QList<QStringList> rows{m_results->captions()};
+    rows << resultRows();
     SheetRows sheet = sheetRowsOf(rows);
     sheet.sheetName = QStringLiteral("Results");
     ExportToSpreadsheet(sheet, msl->text(MsgExcelNotFound), msl->text(MsgExtract));
@@ -390,13 +388,15 @@ void TfFas::sbSaveResultsClick()
     if (chosen.isEmpty())
         return;
     m_resultFileName = withDefaultExtension(chosen, QStringLiteral(".txt"));
-    const QList<QStringList> rows = resultRows();
-    if (rows.isEmpty() || !mayWrite(m_resultFileName))
+    if (m_results->storedRows() == 0 || !mayWrite(m_resultFileName))
         return;
     const QString delimiter = eRz->text();
+    const QChar separator = delimiter.isEmpty() ? QChar(';') : delimiter[0];
+    QStringList lines;   // one row at a time, so the list never stands in memory twice as rows
+    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
+        lines << dbMakerResultLines({QStringList{m_results->fileName(row)} + m_results->values(row)}, separator);
     QString error;
-    if (!writeTextLines(m_resultFileName, dbMakerResultLines(rows, delimiter.isEmpty() ? QChar(';') : delimiter[0]),
-                        &error))
+    if (!writeTextLines(m_resultFileName, lines, &error))
         ShowMessageBox(m_resultFileName + " : " + error, msl->text(MsgAttention), MB_OK | MB_ICONERROR);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 class DbMakerFileManager;
+class DbMakerResultModel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class QTreeWidget;
+class QTreeView;
 class TMsgLanguage;
 
 class TfFas : public QDialog {
@@ -51,7 +52,7 @@ public:
     QPushButton* sbAddRow;
     QPushButton* sbDeleteRow;
     // Results.
-    QTreeWidget* lvRes;
+    QTreeView* lvRes;                 // over the result rows (db_maker_result_model.h)
     QLineEdit* eRz;
     QPushButton* sbFas;
     QPushButton* sbStop;
@@ -113,6 +114,7 @@ private:
     QList<QStringList> fieldGridRows() const;
     int selectedFieldRow() const;
     void addResultRow(const DbMakerRow& row, const QStringList& fieldNames);
+    void showRowsAndPump();
     QList<QStringList> resultRows() const;   // caption first
     void clearResults();
     bool mayWrite(const QString& path);
@@ -126,7 +128,9 @@ private:
     bool m_stop = false;
     bool m_running = false;
     bool m_closeAfterRun = false;
+    int m_rowsSincePump = 0;
     DbMakerHandBack m_handBack;
+    DbMakerResultModel* m_results;
 };
 
 // Opens DB Maker on projectFileName (".cnd"). Interactive: the window is shown and "Apply && Exit" hands back
