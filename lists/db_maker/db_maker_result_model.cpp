@@ -96,7 +96,8 @@ QString DbMakerResultModel::displayText(qsizetype row, int column) const
     QString text = QString::fromUtf8(cellBytes(cell, shownBytes));
     if (whole && text.size() <= DisplayLength)
         return text;
-    return text.left(DisplayLength) + QChar(0x2026);
+    const qsizetype kept = text[DisplayLength - 1].isHighSurrogate() ? DisplayLength - 1 : DisplayLength;
+    return text.left(kept) + QChar(0x2026);   // never half of a character outside the first plane
 }
 
 int DbMakerResultModel::rowCount(const QModelIndex& parent) const
