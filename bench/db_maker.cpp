@@ -9,22 +9,36 @@
 //                                addresses by different rules there, so only the counts are shown
 //   bench_db_maker --big MB      one generated file of MB megabytes; the peak memory shows it is flat
 //   --engine-only                before any of these: the engine alone, once (to time it from outside)
+//   --window LINES               DB Maker's window in delimited mode over one file of LINES two-cell lines
+//                                ("nameN;userN@example.org"): the peak memory of the engine alone, then of the
+//                                window holding every row in its result list, and the window's bytes a row.
+//                                Under a limit: prlimit --as=1073741824 bench_db_maker --window 5600000
+//                                (about 200 MB). Measured: 5,600,000 rows all in the list under that 1 GB
+//                                limit, the engine alone at 121 MB peak, the window at 472 MB, 66 bytes a row
+//                                above the engine; 700,000 rows: 162 MB, 62 bytes a row (a widget item per
+//                                row took 504 MB there, 574 bytes a row)
 // Prints MB/s of both by wall and by CPU time, each the best of three runs taken in turn (grep runs once first
 // to warm the page cache).
 
 #include "lists/db_maker/db_maker_engine.h"
+#include "lists/db_maker/db_maker_window.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sys/resource.h>
 
@@ -260,12 +274,71 @@ Corpus chooseCorpus(const QStringList& arguments, const QString& temporary)
     return corpus;
 }
 
+// One delimited file of lines "nameN;userN@example.org", written a few megabytes at a time; answers its bytes.
+qint64 writeDelimitedFile(const QString& root, qint64 lines)
+{
+    QDir().mkpath(root);
+    QFile file(root + "/lines.txt");
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    QByteArray chunk;
+    for (qint64 line = 0; line < lines; ++line) {
+        const QByteArray number = QByteArray::number(line).rightJustified(7, '0');
+        chunk += "name" + number + ";user" + number + "@example.org\n";
+        if (chunk.size() >= (4 << 20) || line + 1 == lines) {
+            if (file.write(chunk) != chunk.size())
+                return -1;
+            chunk.clear();
+        }
+    }
+    return file.size();
+}
+
+// The engine alone over the file (rows counted, not kept), then the window taking every row into its list.
+int windowFigures(qint64 lines, const QString& temporary)
+{
+    const QString root = temporary + "/delimited";
+    const qint64 bytes = writeDelimitedFile(root, lines);
+    if (bytes < 0) {
+        std::fprintf(stderr, "cannot write the file in %s\n", qPrintable(root));
+        return 1;
+    }
+    TfFas window;
+    window.setFolder(root);
+    window.cbIn->setChecked(true);
+    window.rbD->setChecked(true);
+    const double start = peakResidentMegabytes();
+    qint64 engineRows = 0;
+    DbMakerCallbacks callbacks;
+    callbacks.row = [&](const DbMakerRow&) { ++engineRows; };
+    const Timing engineTiming = timed(RUSAGE_SELF, [&] { runDbMaker(window.currentSettings(), callbacks); });
+    const double engine = peakResidentMegabytes();
+    const Timing windowTiming = timed(RUSAGE_SELF, [&] { window.sbFasClick(1); });
+    const double peak = peakResidentMegabytes();
+    const qint64 rows = window.lvRes->model()->rowCount();
+    std::printf("file: %lld lines, %.1f MB\n", qlonglong(lines), bytes / 1e6);
+    std::printf("engine alone: %lld rows in %.2f s, peak memory %.1f MB (%.1f MB before)\n", qlonglong(engineRows),
+                engineTiming.wall, engine, start);
+    std::printf("window: %lld rows in its list in %.2f s, peak memory %.1f MB, %.0f bytes a row above the engine's "
+                "peak (the values' own text: 34 bytes a row)\n",
+                qlonglong(rows), windowTiming.wall, peak, rows ? (peak - engine) * 1048576.0 / double(rows) : 0.0);
+    return rows == lines ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
+    const bool windowMode = argc > 2 && std::strcmp(argv[1], "--window") == 0;
+    if (windowMode && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        windowMode ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    if (windowMode) {
+        QTemporaryDir temporary;
+        return windowFigures(std::max(1LL, QByteArray(argv[2]).toLongLong()), temporary.path());
+    }
+    QStringList arguments = app->arguments();
     const bool engineOnly = arguments.removeAll("--engine-only") > 0;
     QTemporaryDir temporary;
     const Corpus corpus = chooseCorpus(arguments, temporary.path());

@@ -3,14 +3,14 @@
 
 #include "lists/db_maker/db_maker_window.h"
 
-#include "controls/desktop_handler.h"
-#include "core/dialogs/folder_places.h"
 #include "core/base/widget_factory.h"
 #include "core/base/window_host.h"
 #include "core/dialogs/grid_export.h"
-#include "core/dialogs/input_form.h"
 #include "core/language/msg_language.h"
 #include "lists/db_maker/db_maker_field.h"
+#include "lists/db_maker/db_maker_file_manager.h"
+#include "lists/db_maker/db_maker_messages.h"
+#include "lists/db_maker/db_maker_result_model.h"
 #include "platform/message_box_flags.h"
 #include "platform/text_file.h"
 #include "platform/widgets/form_units.h"
@@ -18,99 +18,40 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QStandardItemModel>
-#include <QStorageInfo>
 #include <QTableWidget>
 #include <QTreeView>
-#include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-enum Message {
-    MsgFieldName = 0,      // 0-8: the field grid's titles
-    MsgFiles = 9,
-    MsgNoFields = 10,
-    MsgAdjustProject = 11,
-    MsgCompleted = 12,
-    MsgExtract = 13,
-    MsgConditionFiles = 14,
-    MsgAllFiles = 15,
-    MsgColumn = 16,
-    MsgFindNotEmpty = 17,
-    MsgReplace = 18,
-    MsgAttention = 19,
-    MsgYes = 20,
-    MsgCreateDirectory = 21,
-    MsgNewDirectoryName = 22,
-    MsgCannotRemove = 23,
-    MsgRename = 24,
-    MsgNewName = 25,
-    MsgSureDelete = 26,
-    MsgExcelNotFound = 27,
-    MsgCannotStore = 28,
-    MsgReplaceFile = 29,
-    MsgNoTextViewer = 30,
-    MsgFilesSkipped = 31,
-    MsgValuesCut = 32,
-    MsgRowsCut = 33,
-};
-
-QStringList dbMakerMessages()
-{
-    return {"Field Name", "Field begin", "Field end", "Identifier number", "Number of symbols", "Number of words",
-            "Number of lines", "Line number", "Unique", "Files",
-            "No field is defined: give at least one row of the field grid a name, then extract again.",
-            "Adjust DB maker project", "Completed", "Extract", "Conditions files", "All files", "Column",
-            "The Field \"Find\" is not empty.", "Replace", "Attention", "Yes", "Create Directory",
-            "Enter new directory name", "Cannot remove directory", "Rename", "Enter new name",
-            "Are you sure you want to delete", "Excel Not Found!",
-            "These values cannot be kept as they are in the project file (a \"|\" is left out, blanks are lost):",
-            "The file %s already exists. Replace it?",
-            "No program is set to show text files (text/plain), so the file cannot be viewed.",
-            "%d file(s) could not be read.",
-            "%d value(s) in records too long to hold ran on past 1 MB and were cut there.",
-            "%d table row(s) or line(s) ran on past 16 MB and were cut there; the values after that point were "
-            "left out."};
-}
-
 constexpr unsigned InformationFlags = MB_TASKMODAL | MB_ICONINFORMATION;   // 8256
 constexpr unsigned QuestionFlags = MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO;  // 8228
 constexpr int UniqueColumn = 8;
+// Rows taken between two looks at the event loop while the engine delivers many at once (a table, the lines
+// of a piece): a few milliseconds of work.
+constexpr int RowsPerPump = 2048;
 constexpr int FieldColumnWidths[DbMakerFieldCells] = {65, 74, 59, 84, 91, 85, 80, 63, 40};
 
 TfFas::FileChooser& fileChooser()
 {
     static TfFas::FileChooser chooser;
     return chooser;
-}
-
-TfFas::FileOpener& fileOpener()
-{
-    static TfFas::FileOpener opener;
-    return opener;
 }
 
 QString fileFilter(const TMsgLanguage& msl)
@@ -123,11 +64,6 @@ QString fileFilter(const TMsgLanguage& msl)
 void TfFas::setFileChooser(FileChooser chooser)
 {
     fileChooser() = std::move(chooser);
-}
-
-void TfFas::setFileOpener(FileOpener opener)
-{
-    fileOpener() = std::move(opener);
 }
 
 TfFas::TfFas(QWidget* parent)
@@ -146,7 +82,8 @@ TfFas::TfFas(QWidget* parent)
 
     auto* main = named(new QSplitter(Qt::Vertical, this), "spMain");
     auto* top = named(new QSplitter(Qt::Horizontal, main), "spTop");
-    top->addWidget(buildFileManager());
+    fileManager = new DbMakerFileManager(msl);
+    top->addWidget(fileManager);
     top->addWidget(buildSettings());
     main->addWidget(top);
     main->addWidget(buildResults());
@@ -156,81 +93,6 @@ TfFas::TfFas(QWidget* parent)
     resetFieldGrid({});
     setFolder(QDir::homePath());
     WindowHost::requestTranslation(this);
-}
-
-QWidget* TfFas::buildFileManager()
-{
-    auto* panel = named(new QWidget, "pnlFiles");
-    auto* layout = new QVBoxLayout(panel);
-    DriveComboBox1 = named(new QComboBox(panel), "DriveComboBox1");
-    DriveComboBox1->setAccessibleName(tr("Drives"));   // the file manager's parts have no labels
-    for (const FolderPlace& place : folderPlaces())
-        DriveComboBox1->addItem(place.label, place.path);
-    connect(DriveComboBox1, &QComboBox::activated, this,
-            [this](int index) { setFolder(DriveComboBox1->itemData(index).toString()); });
-    m_folders = new QFileSystemModel(this);
-    m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-    m_folders->setRootPath("/");
-    DirectoryListBox1 = named(new QTreeView(panel), "DirectoryListBox1");
-    DirectoryListBox1->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        DirectoryListBox1->hideColumn(column);
-    DirectoryListBox1->setHeaderHidden(true);
-    DirectoryListBox1->setAccessibleName(tr("Folders"));
-    connect(DirectoryListBox1, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { setFolder(m_folders->filePath(index)); });
-
-    m_entries = new QStandardItemModel(this);
-    lvLoc = named(new QStackedWidget(panel), "lvLoc");
-    m_entryIcons = named(new QListView(lvLoc), "lvLocIcons");
-    m_entryIcons->setModel(m_entries);
-    m_entryIcons->setAccessibleName(tr("Files"));
-    m_entryIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_entryIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_entryDetails = named(new QTreeView(lvLoc), "lvLocDetails");
-    m_entryDetails->setModel(m_entries);
-    m_entryDetails->setAccessibleName(tr("Files"));
-    m_entryDetails->setRootIsDecorated(false);
-    m_entryDetails->setSelectionModel(m_entryIcons->selectionModel());
-    m_entryDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvLoc->addWidget(m_entryIcons);
-    lvLoc->addWidget(m_entryDetails);
-    const auto enter = [this](const QModelIndex& index) {
-        const QStandardItem* item = m_entries->item(index.row(), 0);
-        if (item && item->data(Qt::UserRole + 1).toBool())
-            setFolder(item->data(Qt::UserRole).toString());
-    };
-    connect(m_entryIcons, &QListView::doubleClicked, this, enter);
-    connect(m_entryDetails, &QTreeView::doubleClicked, this, enter);
-
-    auto* buttons = new QGridLayout;
-    sbMakeDir = makeButton(panel, "sbMakeDir", "MakeDir");
-    sbRemoveDir = makeButton(panel, "sbRemoveDir", "Remove Dir");
-    sbRename = makeButton(panel, "sbRename", "Rename");
-    sbDelete = makeButton(panel, "sbDelete", "Delete");
-    sbView = makeButton(panel, "sbView", "View");
-    sbRun = makeButton(panel, "sbRun", "Run");
-    sbViewStyle = makeButton(panel, "sbViewStyle", "Views");
-    auto* views = named(new QMenu(sbViewStyle), "pmView");
-    const char* const viewNames[] = {"Large icons", "Small icons", "List", "Details"};
-    for (int tag = 0; tag < 4; ++tag)
-        views->addAction(viewNames[tag], this, [this, tag] { setViewStyle(tag); });
-    sbViewStyle->setMenu(views);
-    const QList<QPushButton*> all{sbMakeDir, sbRemoveDir, sbRename, sbDelete, sbView, sbRun, sbViewStyle};
-    for (int i = 0; i < all.size(); ++i)
-        buttons->addWidget(all[i], i / 4, i % 4);
-    connect(sbMakeDir, &QPushButton::clicked, this, &TfFas::sbMakeDirClick);
-    connect(sbRemoveDir, &QPushButton::clicked, this, &TfFas::sbRemoveDirClick);
-    connect(sbRename, &QPushButton::clicked, this, &TfFas::sbRenameClick);
-    connect(sbDelete, &QPushButton::clicked, this, &TfFas::sbDeleteClick);
-    connect(sbView, &QPushButton::clicked, this, &TfFas::sbViewClick);
-    connect(sbRun, &QPushButton::clicked, this, &TfFas::sbRunClick);
-    layout->addWidget(DriveComboBox1);
-    layout->addWidget(DirectoryListBox1, 1);
-    layout->addWidget(lvLoc, 1);
-    layout->addLayout(buttons);
-    setViewStyle(3);
-    return panel;
 }
 
 QWidget* TfFas::buildSettings()
@@ -341,7 +203,9 @@ QWidget* TfFas::buildResults()
 {
     auto* panel = named(new QWidget, "pnlResults");
     auto* layout = new QVBoxLayout(panel);
-    lvRes = named(new QTreeWidget(panel), "lvRes");
+    m_results = new DbMakerResultModel(this);
+    lvRes = named(new QTreeView(panel), "lvRes");
+    lvRes->setModel(m_results);
     lvRes->setRootIsDecorated(false);
     lvRes->setUniformRowHeights(true);
     clearResults();
@@ -418,14 +282,18 @@ void TfFas::sbFasClick(int runTag)
     DbMakerCallbacks callbacks;
     const bool handBackRows = m_unattended && !settings.searchTable;
     callbacks.row = [&](const DbMakerRow& row) {
+        if (m_stop)
+            return;   // Stop was clicked while the engine delivers a table or a piece's lines
         if (handBackRows)
             m_handBack.add(row.values);
         else
             addResultRow(row, settings.searchTable ? QStringList() : fieldNames);
     };
-    callbacks.pump = [] { QCoreApplication::processEvents(); };
+    callbacks.pump = [this] { showRowsAndPump(); };
     callbacks.stop = &m_stop;
+    m_rowsSincePump = 0;
     const DbMakerRunResult result = runDbMaker(settings, callbacks);
+    m_results->publish();
     if (result.noFields) {
         if (m_unattended)
             hide();
@@ -471,39 +339,30 @@ void TfFas::sbStopClick()
 
 void TfFas::addResultRow(const DbMakerRow& row, const QStringList& fieldNames)
 {
-    while (lvRes->columnCount() < row.values.size() + 1) {
-        const int column = lvRes->columnCount();
-        const QString caption = fieldNames.value(column - 1, QString::number(column));
-        QTreeWidgetItem* header = lvRes->headerItem();
-        lvRes->setColumnCount(column + 1);
-        header->setText(column, caption);
-    }
-    auto* item = new QTreeWidgetItem(lvRes);
-    item->setText(0, row.fileName);
-    item->setData(0, Qt::UserRole, int(row.values.size()));
-    for (int i = 0; i < row.values.size(); ++i)
-        item->setText(i + 1, row.values[i]);
+    m_results->append(row.fileName, row.values, fieldNames);
+    if (++m_rowsSincePump >= RowsPerPump)
+        showRowsAndPump();
+}
+
+// The rows taken so far go into the list, then the window handles its events (Stop among them).
+void TfFas::showRowsAndPump()
+{
+    m_rowsSincePump = 0;
+    m_results->publish();
+    QCoreApplication::processEvents();
 }
 
 QList<QStringList> TfFas::resultRows() const
 {
     QList<QStringList> rows;
-    for (int i = 0; i < lvRes->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvRes->topLevelItem(i);
-        QStringList row{item->text(0)};
-        const int count = item->data(0, Qt::UserRole).toInt();
-        for (int column = 1; column <= count; ++column)
-            row << item->text(column);
-        rows << row;
-    }
+    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
+        rows << (QStringList{m_results->fileName(row)} + m_results->values(row));
     return rows;
 }
 
 void TfFas::clearResults()
 {
-    lvRes->clear();
-    lvRes->setColumnCount(1);
-    lvRes->setHeaderLabels({msl->text(MsgFiles)});
+    m_results->clear(msl->text(MsgFiles));
 }
 
 // ---- results ----------------------------------------------------------------------------------------------
@@ -511,18 +370,15 @@ void TfFas::clearResults()
 void TfFas::sbApplyClick()
 {
     m_handBack = DbMakerHandBack();
-    for (const QStringList& row : resultRows())
-        m_handBack.add(row.mid(1));
+    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
+        m_handBack.add(m_results->values(row));
     accept();
 }
 
 void TfFas::sbExcelClick()
 {
-    QList<QStringList> rows;
-    QStringList captions;
-    for (int column = 0; column < lvRes->columnCount(); ++column)
-        captions << lvRes->headerItem()->text(column);
-    rows << captions << resultRows();
+    QList<QStringList> rows{m_results->captions()};
+    rows << resultRows();
     SheetRows sheet = sheetRowsOf(rows);
     sheet.sheetName = QStringLiteral("Results");
     ExportToSpreadsheet(sheet, msl->text(MsgExcelNotFound), msl->text(MsgExtract));
@@ -534,13 +390,15 @@ void TfFas::sbSaveResultsClick()
     if (chosen.isEmpty())
         return;
     m_resultFileName = withDefaultExtension(chosen, QStringLiteral(".txt"));
-    const QList<QStringList> rows = resultRows();
-    if (rows.isEmpty() || !mayWrite(m_resultFileName))
+    if (m_results->storedRows() == 0 || !mayWrite(m_resultFileName))
         return;
     const QString delimiter = eRz->text();
+    const QChar separator = delimiter.isEmpty() ? QChar(';') : delimiter[0];
+    QStringList lines;   // one row at a time, so the list never stands in memory twice as rows
+    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
+        lines << dbMakerResultLines({QStringList{m_results->fileName(row)} + m_results->values(row)}, separator);
     QString error;
-    if (!writeTextLines(m_resultFileName, dbMakerResultLines(rows, delimiter.isEmpty() ? QChar(';') : delimiter[0]),
-                        &error))
+    if (!writeTextLines(m_resultFileName, lines, &error))
         ShowMessageBox(m_resultFileName + " : " + error, msl->text(MsgAttention), MB_OK | MB_ICONERROR);
 }
 
@@ -569,7 +427,7 @@ QString TfFas::chooseFile(bool save, const QString& start)
 DbMakerSettings TfFas::currentSettings() const
 {
     DbMakerSettings settings;
-    settings.folder = m_folder;
+    settings.folder = folder();
     settings.mask = eMask->text();
     settings.beginMarker = eBegin->text();
     settings.endMarker = eEnd->text();
@@ -750,141 +608,16 @@ void TfFas::sgItemToggleUnique(int row, int column)
     sgItem->setItem(row, column, new QTableWidgetItem(marked ? QString() : msl->text(MsgYes)));
 }
 
-// ---- file manager -----------------------------------------------------------------------------------------
+// ---- folder ---------------------------------------------------------------------------------------------
 
 void TfFas::setFolder(const QString& folder)
 {
-    m_folder = QDir::cleanPath(folder);
-    const QModelIndex index = m_folders->index(m_folder);
-    if (index.isValid()) {
-        DirectoryListBox1->setCurrentIndex(index);
-        DirectoryListBox1->scrollTo(index);
-    }
-    listFolder();
+    fileManager->setFolder(folder);
 }
 
-void TfFas::listFolder()
+QString TfFas::folder() const
 {
-    m_entries->clear();
-    m_entries->setHorizontalHeaderLabels({"Name", "Size", "Date"});
-    const QDir dir(m_folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                          QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
-    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const QFileInfo& entry : entries) {
-        auto* name = new QStandardItem(entry.isDir() ? folderIcon : fileIcon, entry.fileName());
-        name->setData(entry.filePath(), Qt::UserRole);
-        name->setData(entry.isDir(), Qt::UserRole + 1);
-        QList<QStandardItem*> row{name};
-        if (!entry.isDir())
-            row << new QStandardItem(QString::number(entry.size()))
-                << new QStandardItem(entry.lastModified().toString("dd/MM/yyyy"));
-        m_entries->appendRow(row);
-    }
-}
-
-void TfFas::setViewStyle(int tag)
-{
-    if (tag == 3) {
-        lvLoc->setCurrentWidget(m_entryDetails);
-        return;
-    }
-    lvLoc->setCurrentWidget(m_entryIcons);
-    m_entryIcons->setViewMode(tag == 2 ? QListView::ListMode : QListView::IconMode);
-    m_entryIcons->setIconSize(tag == 0 ? QSize(32, 32) : QSize(16, 16));
-    m_entryIcons->setWrapping(true);
-}
-
-QStringList TfFas::chosenEntries() const
-{
-    QStringList paths;
-    for (const QModelIndex& index : m_entryIcons->selectionModel()->selectedRows(0))
-        paths << m_entries->item(index.row(), 0)->data(Qt::UserRole).toString();
-    return paths;
-}
-
-void TfFas::sbMakeDirClick()
-{
-    QString name;
-    if (!InputFormExecute(msl->text(MsgCreateDirectory), msl->text(MsgNewDirectoryName), name, 255, false)
-        || name.trimmed().isEmpty())
-        return;
-    QDir(m_folder).mkdir(name.trimmed());
-    m_folders->setRootPath("/");
-    listFolder();
-}
-
-void TfFas::sbRemoveDirClick()
-{
-    const QStringList chosen = chosenEntries();
-    const QString folder = chosen.isEmpty() ? QString() : chosen.first();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QDir().rmdir(folder))
-        ShowMessageBox(msl->text(MsgCannotRemove), msl->text(MsgAttention), MB_OK | MB_ICONERROR);
-    listFolder();
-}
-
-void TfFas::sbRenameClick()
-{
-    const QStringList chosen = chosenEntries();
-    if (chosen.isEmpty())
-        return;
-    QString name = QFileInfo(chosen.first()).fileName();
-    if (!InputFormExecute(msl->text(MsgRename), msl->text(MsgNewName), name, 255, false) || name.isEmpty()
-        || name.contains('/'))
-        return;
-    const QString target = QDir(m_folder).filePath(name);
-    if (target != chosen.first() && !QFileInfo::exists(target))   // never over another file
-        QFile::rename(chosen.first(), target);
-    listFolder();
-}
-
-void TfFas::sbDeleteClick()
-{
-    QStringList files;
-    for (const QString& path : chosenEntries())
-        if (!QFileInfo(path).isDir())
-            files << path;
-    if (files.isEmpty()
-        || ShowMessageBox(msl->text(MsgSureDelete) + " " + files.join(", ") + "?", msl->text(MsgAttention),
-                          QuestionFlags)
-               != IDYES)
-        return;
-    for (const QString& path : files)
-        QFile::remove(path);
-    listFolder();
-}
-
-// The file as text, in the desktop's program for text/plain: an .html file shows its source.
-void TfFas::sbViewClick()
-{
-    const QStringList chosen = chosenEntries();
-    if (chosen.isEmpty())
-        return;
-    const HandlerOpenResult opened = openWithDefaultHandler(QStringLiteral("text/plain"), chosen.first());
-    switch (opened.result) {
-    case HandlerOpen::Opened:
-        return;
-    case HandlerOpen::NoHandler:
-        ShowMessageBox(msl->text(MsgNoTextViewer), msl->text(MsgAttention), MB_OK | MB_ICONWARNING);
-        return;
-    case HandlerOpen::Failed:
-        ShowMessageBox(opened.error, msl->text(MsgAttention), MB_OK | MB_ICONWARNING);
-        return;
-    }
-}
-
-void TfFas::sbRunClick()
-{
-    const QStringList chosen = chosenEntries();
-    if (chosen.isEmpty())
-        return;
-    // The path reaches the desktop as one argument, never through a shell.
-    if (fileOpener())
-        fileOpener()(chosen.first());
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(chosen.first()));
+    return fileManager->folder();
 }
 
 // ---- closing ----------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// TfFas ("DB Maker"): the window around the extraction engine (lists/db_maker/db_maker_engine.h) and the project model
-// (lists/db_maker/db_maker_project.h). Left a small file manager, in the middle the run settings and the field grid
-// sgItem, below the result list lvRes. DbMakerExecute opens it for the list editor, shown or unattended.
+// TfFas ("DB Maker"): the window around the extraction engine (lists/db_maker/db_maker_engine.h) and the project
+// model (lists/db_maker/db_maker_project.h). Left a small file manager (db_maker_file_manager.h), in the middle the
+// run settings and the field grid sgItem, below the result list lvRes. DbMakerExecute opens it for the list editor, shown or unattended.
 #pragma once
 
 #include "controls/explorer_button.h"
@@ -12,20 +12,16 @@
 
 #include <functional>
 
+class DbMakerFileManager;
+class DbMakerResultModel;
 class QCheckBox;
-class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
-class QStandardItemModel;
 class QTableWidget;
 class QTreeView;
-class QTreeWidget;
 class TMsgLanguage;
 
 class TfFas : public QDialog {
@@ -35,17 +31,7 @@ public:
     explicit TfFas(QWidget* parent = nullptr);
 
     TMsgLanguage* msl;
-    // File manager.
-    QComboBox* DriveComboBox1;        // places: root, home, mounted volumes
-    QTreeView* DirectoryListBox1;     // the folder tree
-    QStackedWidget* lvLoc;            // the folder's entries: icons and list, or details
-    QPushButton* sbMakeDir;
-    QPushButton* sbRemoveDir;
-    QPushButton* sbRename;
-    QPushButton* sbDelete;
-    QPushButton* sbView;
-    QPushButton* sbRun;
-    QPushButton* sbViewStyle;         // its menu sets the view of lvLoc (tags 0-3)
+    DbMakerFileManager* fileManager;  // "pnlFiles": the folder the run reads
     // Run settings.
     QLineEdit* eMask;
     QLineEdit* eBegin;
@@ -66,7 +52,7 @@ public:
     QPushButton* sbAddRow;
     QPushButton* sbDeleteRow;
     // Results.
-    QTreeWidget* lvRes;
+    QTreeView* lvRes;                 // over the result rows (db_maker_result_model.h)
     QLineEdit* eRz;
     QPushButton* sbFas;
     QPushButton* sbStop;
@@ -93,7 +79,7 @@ public:
     void LoadProject();
     void SaveProject();
     void setFolder(const QString& folder);
-    QString folder() const { return m_folder; }
+    QString folder() const;
 
     // Handlers, named after their components.
     void sbFasClick(int runTag);
@@ -108,20 +94,10 @@ public:
     void pmFieldEditClick(int tag);
     void pmFieldFindClick(int tag);
     void sgItemToggleUnique(int row, int column);
-    void sbMakeDirClick();
-    void sbRemoveDirClick();
-    void sbRenameClick();
-    void sbDeleteClick();
-    void sbViewClick();
-    void sbRunClick();
-    void setViewStyle(int tag);
 
     // Files chosen by the user: tests answer instead of a dialog. save tells a save dialog from an open one.
     using FileChooser = std::function<QString(bool save, const QString& start, const QString& filter)>;
     static void setFileChooser(FileChooser chooser);   // nullptr restores the dialogs
-    // Opens a file with the desktop (Run); tests record instead.
-    using FileOpener = std::function<void(const QString& path)>;
-    static void setFileOpener(FileOpener opener);
 
     // A close while a run goes on stops the run and closes after it; an interactive close saves the project.
     void reject() override;
@@ -131,7 +107,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* buildFileManager();
     QWidget* buildSettings();
     QWidget* buildResults();
     void buildFieldMenu();
@@ -139,10 +114,9 @@ private:
     QList<QStringList> fieldGridRows() const;
     int selectedFieldRow() const;
     void addResultRow(const DbMakerRow& row, const QStringList& fieldNames);
+    void showRowsAndPump();
     QList<QStringList> resultRows() const;   // caption first
     void clearResults();
-    void listFolder();
-    QStringList chosenEntries() const;
     bool mayWrite(const QString& path);
     QString chooseFile(bool save, const QString& start);
     QString completedText(const DbMakerRunResult& result) const;
@@ -150,16 +124,13 @@ private:
 
     QString m_projectFileName;
     QString m_resultFileName;
-    QString m_folder;
     bool m_unattended = false;
     bool m_stop = false;
     bool m_running = false;
     bool m_closeAfterRun = false;
+    int m_rowsSincePump = 0;
     DbMakerHandBack m_handBack;
-    QFileSystemModel* m_folders;
-    QStandardItemModel* m_entries;
-    QListView* m_entryIcons;
-    QTreeView* m_entryDetails;
+    DbMakerResultModel* m_results;
 };
 
 // Opens DB Maker on projectFileName (".cnd"). Interactive: the window is shown and "Apply && Exit" hands back
