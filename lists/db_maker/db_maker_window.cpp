@@ -8,7 +8,7 @@
 #include "core/dialogs/grid_export.h"
 #include "core/language/msg_language.h"
 #include "lists/db_maker/db_maker_field.h"
-#include "lists/db_maker/db_maker_file_manager.h"
+#include "lists/db_maker/db_maker_files_pane.h"
 #include "lists/db_maker/db_maker_messages.h"
 #include "lists/db_maker/db_maker_result_model.h"
 #include "platform/message_box_flags.h"

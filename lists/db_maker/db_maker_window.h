@@ -1,5 +1,5 @@
 // TfFas ("DB Maker"): the window around the extraction engine (lists/db_maker/db_maker_engine.h) and the project
-// model (lists/db_maker/db_maker_project.h). Left a small file manager (db_maker_file_manager.h), in the middle the
+// model (lists/db_maker/db_maker_project.h). Left a small file manager (db_maker_files_pane.h), in the middle the
 // run settings and the field grid sgItem, below the result list lvRes. DbMakerExecute opens it for the list editor, shown or unattended.
 #pragma once
 

@@ -1,7 +1,7 @@
-// DbMakerFileManager: see db_maker_file_manager.h. The entries come from folderEntries, every name ("*.*"),
+// DbMakerFileManager: see db_maker_files_pane.h. The entries come from folderEntries, every name ("*.*"),
 // sub-folders first; the icon and details views share one model and one selection.
 
-#include "lists/db_maker/db_maker_file_manager.h"
+#include "lists/db_maker/db_maker_files_pane.h"
 
 #include "controls/desktop_handler.h"
 #include "core/base/widget_factory.h"
