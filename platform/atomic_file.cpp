@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/disk_write.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,7 +140,7 @@ bool AtomicFile::open(OpenMode mode)
     struct stat existing {};
     const bool exists = ::stat(encoded(m_target).constData(), &existing) == 0;
     if (exists && !replaceable(existing)) {
-        setErrorString(QStringLiteral("not a regular file (a device, a named pipe or a socket): it is left as it is"));
+        setErrorString(notRegularFileReason() + QStringLiteral(": it is left as it is"));
         return false;
     }
     // The temporary is owner-only until it is whole; only a file with its own or given permissions needs them set.
@@ -321,8 +322,14 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
                         QFileDevice::Permissions permissions)
 {
     QFile input(source);
+    QString readError;
+    if (!openRegularFile(input, &readError)) {
+        if (error)
+            *error = readError;
+        return false;
+    }
     AtomicFile output(target, permissions);
-    bool copied = input.open(QIODevice::ReadOnly) && output.open();
+    bool copied = output.open();
     while (copied && !input.atEnd()) {
         const QByteArray block = input.read(kCopyBlock);
         copied = input.error() == QFileDevice::NoError && output.write(block) == block.size();

@@ -6,10 +6,13 @@
 
 #include "core/settings/ini_info.h"
 #include "core/project/project_attachments.h"
+#include "core/project/list_file.h"
 #include "core/project/project_editor_messages.h"
 #include "platform/disk_write.h"
 #include "platform/widgets/message_box.h"
 #include "platform/string_grid.h"
+#include "tests/support/bounded_child.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
 
@@ -24,7 +27,10 @@
 
 namespace {
 
+using sorvanta::test::ChildRun;
 using sorvanta::test::readFileBytes;
+using sorvanta::test::runInBoundedChild;
+using sorvanta::test::SpecialFile;
 using sorvanta::test::sourcePath;
 using sorvanta::test::testHome;
 using sorvanta::test::writeFileBytes;
@@ -357,6 +363,30 @@ TEST_F(ProjectFiles, ExistingProjectIsReadFromItsFile)
     EXPECT_EQ(ProjectIniInfo.ProjectName, "Spring");
 }
 
+// A device, a named pipe or a socket in place of the plain body and the list reads as missing, at once: a pipe
+// held the open in open(), the zero device was read until the memory ran out.
+class ProjectSpecialFileTest : public ProjectFiles, public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(ProjectSpecialFileTest, OpenReadsTheSpecialSiblingsAsMissing)
+{
+    writeFileBytes(testHome() + "offer.eml", "[Common]\r\nSubject=Spring\r\n");
+    for (const char* extension : {".mml", ".txt"}) {
+        const QString refusal = sorvanta::test::makeSpecialFile(testHome() + "offer" + extension, GetParam());
+        if (!refusal.isEmpty())
+            GTEST_SKIP() << refusal.toStdString();
+    }
+    const ChildRun run = runInBoundedChild([] {
+        OpenProjectFiles(testHome() + "offer.eml", false);
+        const ListFileBytes list = ReadListBytes(ProjectFilePath(listExtension));
+        return "subject=" + ProjectIniInfo.Subject.toUtf8() + "\nbody=" + ReadPlainBody().toUtf8()
+               + "\nlist found=" + QByteArray::number(list.result.fileFound) + " error=" + list.result.readError.toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(), "finished\nsubject=Spring\nbody=\nlist found=0 error=");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProjectSpecialFileTest, ::testing::ValuesIn(sorvanta::test::kSpecialFiles),
+                         sorvanta::test::specialFileCaseName);
+
 TEST(ProjectFileNames, EmlIsAppendedUnlessPresentAndCutExactly)
 {
     EXPECT_EQ(WithProjectExtension("/p/offer"), "/p/offer.eml");
@@ -609,6 +639,35 @@ TEST_F(SaveProject, CellsWithLineBreaksOrTheDelimiterAreToldOnce)
                                   "blanks in their place. | 64"}));
     EXPECT_EQ(list.cell(1, 1), "Ann\r\nBerlin");   // the grid keeps what the user typed
 }
+
+// Save As onto a named pipe (or a device, a socket), answered "Yes" to replace: the writer's first read of the
+// old project file froze the program. The save ends at once, says why, keeps the project modified and leaves the
+// pipe a pipe.
+class SaveProjectOverSpecialFile : public SaveProject, public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(SaveProjectOverSpecialFile, IsRefusedWithTheReason)
+{
+    ProjectIniInfo.ProjectName = "offer";
+    state = {false, true};
+    const QString target = testHome() + "copy.eml";
+    const QString refusal = sorvanta::test::makeSpecialFile(target, GetParam());
+    if (!refusal.isEmpty())
+        GTEST_SKIP() << refusal.toStdString();
+    const ChildRun run = runInBoundedChild([&] {
+        const bool saved = SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(target));
+        return "saved=" + QByteArray::number(saved) + " modified=" + QByteArray::number(state.modified) + "\n"
+               + shown.join('\n').toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(),
+              ("finished\nsaved=0 modified=1\nAttention | File Save Error : " + target
+               + "\nnot a regular file (a device, a named pipe or a socket) | 64")
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo(target).isFile());
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveProjectOverSpecialFile, ::testing::ValuesIn(sorvanta::test::kSpecialFiles),
+                         sorvanta::test::specialFileCaseName);
 
 TEST_F(SaveProject, ExistingProjectThatCannotBeWrittenIsNotSaved)
 {
