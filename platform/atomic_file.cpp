@@ -42,6 +42,18 @@ bool replaceable(const struct stat& existing)
     return S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode);
 }
 
+// 0 when the owner may write the existing regular file at path, else the errno that says why not. The rename
+// would replace it whatever its mode, so its protection is asked first: its mode for the owner (which speaks for
+// root too, who may write anything) and the system, for whoever runs the program.
+int ownerMayWrite(const QByteArray& path, const struct stat& existing)
+{
+    if (!S_ISREG(existing.st_mode))
+        return 0;   // a folder's name: the rename refuses it with its own reason
+    if ((existing.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 // Gives the open file of fd the name path: through /proc, or where /proc is missing, the descriptor itself.
 int linkDescriptor(int fd, const QByteArray& path)
 {
@@ -141,6 +153,10 @@ bool AtomicFile::open(OpenMode mode)
     const bool exists = ::stat(encoded(m_target).constData(), &existing) == 0;
     if (exists && !replaceable(existing)) {
         setErrorString(notRegularFileReason() + QStringLiteral(": it is left as it is"));
+        return false;
+    }
+    if (const int error = exists ? ownerMayWrite(encoded(m_target), existing) : 0) {
+        setErrorString(qt_error_string(error));
         return false;
     }
     // The temporary is owner-only until it is whole; only a file with its own or given permissions needs them set.

@@ -197,6 +197,33 @@ TEST_P(AtomicFileTemporariesTest, KeepsPermissionsAndLinks)
     EXPECT_EQ(namesIn(testHome()).join(',').toStdString(), "fresh.txt,link.txt,secret.ini,shared.txt");
 }
 
+// A file whose mode denies its owner the write (0444), directly or through a link, is not replaced: the save
+// fails with the system's reason before anything is written, the file keeps its bytes and its mode, and nothing
+// stays beside it. Root may write anything, but the mode speaks for the owner: the save is refused for root too.
+// A file that its owner may write is still replaced.
+TEST_P(AtomicFileTemporariesTest, ReadOnlyFileIsNotReplaced)
+{
+    const QString readOnly = writeTestFile("readonly.txt", kOldBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QString link = testHome() + "link.txt";
+    ASSERT_TRUE(QFile::link(readOnly, link));
+    for (const QString& target : {readOnly, link}) {
+        QString error;
+        EXPECT_FALSE(writeFileAtomically(target, "replaced", &error)) << target.toStdString();
+        EXPECT_EQ(error, "Permission denied");
+        EXPECT_FALSE(copyFileAtomically(link, target, &error));
+        EXPECT_EQ(error, "Permission denied");
+    }
+    EXPECT_EQ(readFileBytes(readOnly), kOldBytes);
+    EXPECT_EQ(modeOf(readOnly), mode_t(0444));
+    EXPECT_EQ(namesIn(testHome()).join(',').toStdString(), "link.txt,readonly.txt");
+
+    const QString ownerWrites = writeTestFile("owner.txt", kOldBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(ownerWrites).constData(), 0200), 0);
+    ASSERT_TRUE(writeFileAtomically(ownerWrites, "replaced"));
+    EXPECT_EQ(modeOf(ownerWrites), mode_t(0200));
+}
+
 // What a save over a file that is not a regular one must leave: the same kind of file, nothing beside it.
 struct SpecialFile {
     const char* name;

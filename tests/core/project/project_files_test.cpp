@@ -24,6 +24,7 @@
 
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -638,6 +639,30 @@ TEST_F(SaveProject, CellsWithLineBreaksOrTheDelimiterAreToldOnce)
     EXPECT_EQ(shown, QStringList({"Attention | 2 cells held line breaks or the list's delimiter: the list file has "
                                   "blanks in their place. | 64"}));
     EXPECT_EQ(list.cell(1, 1), "Ann\r\nBerlin");   // the grid keeps what the user typed
+}
+
+// A read-only project file and list (mode 0444) are not replaced behind the user's back: each write fails with
+// its box and the reason, the files keep their bytes and the project stays modified. The plain body, which may
+// be written, is saved.
+TEST_F(SaveProject, ReadOnlyFilesAreNotReplaced)
+{
+    ProjectIniInfo.ProjectName = "offer";
+    state = {false, true};
+    std::map<QString, QByteArray> before;
+    for (const char* extension : {".eml", ".txt"}) {
+        const QString path = testHome() + "offer" + extension;
+        writeFileBytes(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        before[path] = "old";
+    }
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_TRUE(state.modified);
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(readFileBytes(path), bytes) << path.toStdString();
+    EXPECT_EQ(readFileBytes(testHome() + "offer.mml"), "Dear [Column#2],\r\nhello\r\n");
+    const QString reason = "\nPermission denied | 64";
+    EXPECT_EQ(shown, QStringList({"Attention | File Save Error : " + testHome() + "offer.eml" + reason,
+                                  "Attention | Address Book Save Error : " + testHome() + "offer.txt" + reason}));
 }
 
 // Save As onto a named pipe (or a device, a socket), answered "Yes" to replace: the writer's first read of the
