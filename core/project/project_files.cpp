@@ -15,6 +15,7 @@
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/message_box_flags.h"
+#include "platform/stale_temporaries.h"
 #include "platform/string_grid.h"
 #include "platform/text_file.h"
 
@@ -349,6 +350,7 @@ void OpenProjectFiles(const QString& path, bool isNew)
     }
     ProjectIniInfo.PathPro = folderPart(path);
     ProjectIniInfo.ProjectName = ProjectNameOfFile(path);
+    removeStaleTemporariesBeside(path);
     LoadMailProject();
 }
 

@@ -4,6 +4,7 @@
 
 #include "lists/address_book/record_values.h"
 #include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/text_file.h"
 
 #include <QDir>
@@ -80,6 +81,7 @@ std::unique_ptr<TLowFile> LowFileCreate(const QString& fileName, RecordKind kind
     auto store = std::make_unique<TLowFile>();
     store->Kind = kind;
     store->FileName = fullFileName(fileName);
+    removeStaleTemporariesBeside(fileName);
     if (QFileInfo::exists(fileName)) {
         const std::optional<QByteArray> bytes = readWholeFile(fileName, &store->loadError);
         if (!bytes)

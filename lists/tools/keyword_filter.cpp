@@ -6,6 +6,7 @@
 #include "lists/tools/folded_value_set.h"
 #include "lists/tools/substring_matcher.h"
 #include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/string_grid_delimited.h"
 
 namespace {
@@ -58,6 +59,7 @@ bool KeywordMatcher::matches(QByteArrayView cellUtf8) const
 KeywordFileResult loadKeywordFile(StringGrid& keywords, const QString& fileName, QChar delimiter)
 {
     KeywordFileResult result;
+    removeStaleTemporariesBeside(fileName);
     QString error;
     const QByteArray bytes = readOptionalFile(fileName, &error).value_or(QByteArray());
     if (!error.isEmpty())

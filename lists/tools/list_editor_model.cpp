@@ -4,6 +4,7 @@
 
 #include "core/project/list_file.h"
 #include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/string_list.h"
 
 #include <QFileInfo>
@@ -96,6 +97,7 @@ void ListEditorModel::newList()
 ListFileOutcome ListEditorModel::open(const QString& fileName, const ReadProgress& progress)
 {
     ListFileOutcome outcome;
+    removeStaleTemporariesBeside(fileName);
     if (!QFileInfo(fileName).isFile()) {
         newList();
     } else {

@@ -10,6 +10,7 @@
 #include "platform/stale_temporaries.h"
 
 #include "tests/support/full_disk.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
 
@@ -19,12 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -311,21 +310,6 @@ TEST(AtomicFileTest, CopyReplacesTheTargetOrLeavesIt)
     EXPECT_EQ(namesIn(testHome()), QStringList({"source.bin", "target.bin"}));
 }
 
-// A child writes the new file's bytes and is killed before the rename.
-void killWhileSaving(const QString& path, qint64 size)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        AtomicFile file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.open() && file.write(QByteArray(size, 'p')) > 0)
-            ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
 // A list in a folder no start-up sweep looks at: a save killed half-way leaves the old list and nothing else.
 TEST(AtomicFileTest, KillMidSaveLeavesNothingBesideTheList)
 {
@@ -333,7 +317,7 @@ TEST(AtomicFileTest, KillMidSaveLeavesNothingBesideTheList)
     QDir().mkpath(folder);
     const QString path = folder + "customers.txt";
     writeFileBytes(path, kOldBytes);
-    killWhileSaving(path, 8 * 1024 * 1024);
+    killSaveBeforeRename(path, 8 * 1024 * 1024);
     EXPECT_EQ(readFileBytes(path), kOldBytes);
     EXPECT_EQ(namesIn(folder).join(',').toStdString(), "customers.txt");
 }
@@ -346,7 +330,7 @@ TEST(AtomicFileTest, KillBeforeRenameWithNamedTemporariesLeavesOneTheSweepRemove
     const ScopedNamedTemporaries named;
     const QString folder = testHome();
     const QString path = writeTestFile("setupkrn.ini", kOldBytes);
-    killWhileSaving(path, 64 * 1024);
+    killSaveBeforeRename(path, 64 * 1024);
     EXPECT_EQ(readFileBytes(path), kOldBytes);
     const QStringList left = namesIn(folder).filter(".sorvanta-tmp-");
     ASSERT_EQ(left.size(), 1);

@@ -12,6 +12,7 @@
 #include "platform/widgets/message_box.h"
 #include "platform/string_grid.h"
 #include "tests/support/bounded_child.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
@@ -387,6 +388,21 @@ TEST_P(ProjectSpecialFileTest, OpenReadsTheSpecialSiblingsAsMissing)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProjectSpecialFileTest, ::testing::ValuesIn(sorvanta::test::kSpecialFiles),
                          sorvanta::test::specialFileCaseName);
+
+// On a file system without unnamed temporaries, a save killed in a project's folder leaves a temporary that the
+// start-up sweep never finds when the folder is on none of its lists: opening the project there removes it.
+TEST_F(ProjectFiles, OpeningAProjectRemovesAStaleTemporaryBesideIt)
+{
+    const QString folder = testHome() + "elsewhere/";
+    QDir().mkpath(folder);
+    writeFileBytes(folder + "offer.eml", "[Common]\r\nSubject=Spring\r\n");
+    writeFileBytes(folder + "offer.txt", "a@x.org\r\n");
+    const QString left = sorvanta::test::leaveStaleTemporary(folder + "offer.txt");
+    ASSERT_FALSE(left.isEmpty());
+    OpenProjectFiles(folder + "offer.eml", false);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"offer.eml", "offer.txt"}));
+    EXPECT_EQ(readFileBytes(folder + "offer.txt"), "a@x.org\r\n");
+}
 
 TEST(ProjectFileNames, EmlIsAppendedUnlessPresentAndCutExactly)
 {
