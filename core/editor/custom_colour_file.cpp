@@ -5,10 +5,10 @@
 #include "core/base/window_host.h"
 #include "core/editor/html_colours.h"
 #include "platform/message_box_flags.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QColorDialog>
-#include <QFileInfo>
 
 namespace {
 
@@ -26,13 +26,10 @@ QList<QColor> dialogColours()
 
 void ReadCustomColourFile(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.isFile() || info.size() > kLargestColourFile)
+    const std::optional<QByteArray> bytes = readWholeFile(fileName, nullptr, kLargestColourFile);
+    if (!bytes)
         return;
-    const std::optional<QString> text = readTextFile(fileName);
-    if (!text)
-        return;
-    const QList<QColor> colours = ParseCustomColours(*text, dialogColours());
+    const QList<QColor> colours = ParseCustomColours(decodeText(*bytes), dialogColours());
     for (int slot = 0; slot < CustomColourCount; ++slot)
         QColorDialog::setCustomColor(slot, colours[slot]);
 }

@@ -9,6 +9,7 @@
 #include "platform/disk_write.h"
 #include "platform/stale_temporaries.h"
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/test_files.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <optional>
@@ -221,6 +223,31 @@ TEST_P(AtomicFileTemporariesTest, ReadOnlyFileIsNotReplaced)
     ASSERT_EQ(::chmod(QFile::encodeName(ownerWrites).constData(), 0200), 0);
     ASSERT_TRUE(writeFileAtomically(ownerWrites, "replaced"));
     EXPECT_EQ(modeOf(ownerWrites), mode_t(0200));
+}
+
+// An ordinary user in a folder open to all may rename over another user's file: the save must ask the file's
+// own protection and fail instead. Made as root (a file of root's, mode 0644, in a folder of mode 0777) and
+// saved by a child that has become the user "nobody".
+TEST(AtomicFileTest, OtherUsersFileIsNotReplacedByAnOrdinaryUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the file of another user";
+    QTemporaryDir shared(QDir::tempPath() + "/sorvanta-shared-XXXXXX");
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    const QString path = shared.filePath("root.txt");
+    writeFileBytes(path, kOldBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const ChildRun run = runInBoundedChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return QByteArray("could not become nobody");
+        QString error;
+        const bool written = writeFileAtomically(path, "replaced", &error);
+        return "written=" + QByteArray::number(written) + " " + error.toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(), "finished\nwritten=0 Permission denied");
+    EXPECT_EQ(readFileBytes(path), kOldBytes);
+    EXPECT_EQ(namesIn(shared.path()).join(',').toStdString(), "root.txt");
 }
 
 // What a save over a file that is not a regular one must leave: the same kind of file, nothing beside it.
