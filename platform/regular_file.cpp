@@ -27,8 +27,7 @@ QString notReadableReason(const struct stat& info)
     return S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) : notRegularFileReason();
 }
 
-}  // namespace
-
+// The descriptor of the regular file at path opened for reading and blocking again, or -1 with *error set.
 int openRegularFileDescriptor(const QString& path, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -55,8 +54,6 @@ int openRegularFileDescriptor(const QString& path, QString* error)
     }
     return fd;
 }
-
-namespace {
 
 // Reads what fd holds, up to maximumSize bytes and one more, which tells a file beyond the bound; the errno of a
 // failed read.

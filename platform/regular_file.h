@@ -1,7 +1,7 @@
 // Opening files for reading without ever waiting on one or reading without end: only a regular file (or a link
 // to one) is opened. A named pipe would hold open() until a writer comes and then hand out what that writer
 // sends, a device such as the zero device hands out bytes without end, a socket cannot be read as a file: each is
-// refused with the writer's wording (notRegularFileReason), so an optional file of that kind reads as missing.
+// refused with the writer's wording (notRegularFileReason), and readOptionalFile reads one as missing.
 // The type is checked before the open, so that no device is opened at all, and again on the open descriptor
 // (opened with O_NONBLOCK, which is then cleared), so that a rename in between changes nothing.
 #pragma once
@@ -16,9 +16,6 @@
 // "not a regular file (a device, a named pipe or a socket)": the reason of every reader and of the writer.
 QString notRegularFileReason();
 
-// The descriptor of path opened for reading (blocking, close-on-exec), or -1 with *error set to the system's
-// reason or notRegularFileReason().
-int openRegularFileDescriptor(const QString& path, QString* error = nullptr);
 // Opens file (by its fileName()) for reading; false, with *error set to the system's reason or
 // notRegularFileReason(), when it is missing, unreadable or not a regular file. The open file reads through the
 // checked descriptor, so its fileName() answers empty from then on: callers name the file themselves.
