@@ -3,6 +3,7 @@
 #include "controls/desktop_entry.h"
 
 #include "controls/desktop_exec.h"
+#include "platform/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,8 +103,9 @@ DesktopEntryExec desktopEntryExec(const QByteArray& contents)
 DesktopEntryExec readDesktopEntryExec(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, tr("%1: the desktop entry cannot be read (%2).").arg(path, file.errorString())};
+    QString error;
+    if (!openRegularFile(file, &error))
+        return {{}, tr("%1: the desktop entry cannot be read (%2).").arg(path, error)};
     if (file.size() > maximumEntrySize)
         return {{}, tr("%1: the desktop entry is too large.").arg(path)};
     DesktopEntryExec result = desktopEntryExec(file.read(maximumEntrySize));

@@ -5,6 +5,7 @@
 #include "dbase/file_lookup.h"
 #include "dbase/language_drivers.h"
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
@@ -106,7 +107,7 @@ int codePageBeside(const QString& tablePath)
     if (path.isEmpty())
         return 0;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return 0;
     return codePageOfName(file.read(MaxFileBytes));
 }

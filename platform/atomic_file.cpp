@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/disk_write.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,18 @@ bool unnamedTemporariesUnsupported(int error)
 bool replaceable(const struct stat& existing)
 {
     return S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode);
+}
+
+// 0 when the owner may write the existing regular file at path, else the errno that says why not. The rename
+// would replace it whatever its mode, so its protection is asked first: its mode for the owner (which speaks for
+// root too, who may write anything) and the system, for whoever runs the program.
+int ownerMayWrite(const QByteArray& path, const struct stat& existing)
+{
+    if (!S_ISREG(existing.st_mode))
+        return 0;   // a folder's name: the rename refuses it with its own reason
+    if ((existing.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // Gives the open file of fd the name path: through /proc, or where /proc is missing, the descriptor itself.
@@ -139,7 +152,11 @@ bool AtomicFile::open(OpenMode mode)
     struct stat existing {};
     const bool exists = ::stat(encoded(m_target).constData(), &existing) == 0;
     if (exists && !replaceable(existing)) {
-        setErrorString(QStringLiteral("not a regular file (a device, a named pipe or a socket): it is left as it is"));
+        setErrorString(notRegularFileReason() + QStringLiteral(": it is left as it is"));
+        return false;
+    }
+    if (const int error = exists ? ownerMayWrite(encoded(m_target), existing) : 0) {
+        setErrorString(qt_error_string(error));
         return false;
     }
     // The temporary is owner-only until it is whole; only a file with its own or given permissions needs them set.
@@ -321,8 +338,14 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
                         QFileDevice::Permissions permissions)
 {
     QFile input(source);
+    QString readError;
+    if (!openRegularFile(input, &readError)) {
+        if (error)
+            *error = readError;
+        return false;
+    }
     AtomicFile output(target, permissions);
-    bool copied = input.open(QIODevice::ReadOnly) && output.open();
+    bool copied = output.open();
     while (copied && !input.atEnd()) {
         const QByteArray block = input.read(kCopyBlock);
         copied = input.error() == QFileDevice::NoError && output.write(block) == block.size();

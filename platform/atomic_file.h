@@ -3,10 +3,12 @@
 // behind), each write is checked at once (unbuffered: a full disk shows at the write that met it, never after a
 // rename), then the temporary gets the file's permissions, is synced, linked in under a hidden name
 // (".<name>.sorvanta-tmp-XXXXXX", locked) and renamed over the file. A file system without unnamed temporaries
-// gets that hidden name from the start (owner-only and locked while it is written; the start-up sweep removes
-// one a killed process left). On any failure the temporary is removed, the old file keeps its bytes and
+// gets that hidden name from the start (owner-only and locked while it is written; the sweep at start-up and at
+// the opening of a list or a project removes one a killed process left). On any failure the temporary is removed, the old file keeps its bytes and
 // errorString() is the system's reason ("No space left on device"); the caller names the file. A symbolic link
-// is kept: its target is replaced. A device, a named pipe or a socket is never replaced: open() refuses it.
+// is kept: its target is replaced. A device, a named pipe or a socket is never replaced: open() refuses it. Nor
+// is a file its owner may not write (its mode denies the owner, root included, or the system denies the user):
+// open() fails with the system's reason ("Permission denied"), as a write into it would.
 #pragma once
 
 #include <QFileDevice>

@@ -2,6 +2,7 @@
 
 #include "platform/name_servers.h"
 
+#include "platform/regular_file.h"
 #include "platform/winsock_error.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ QStringList nameServersFromResolvConf(QByteArrayView text)
 QStringList nameServerAddresses(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return {};
     // A resolv.conf is a few hundred bytes; cap the read against a wrong path naming a huge file.
     return nameServersFromResolvConf(file.read(1 << 20));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +32,11 @@ bool removeIfStale(const QString& path)
 }
 
 }  // namespace
+
+QStringList removeStaleTemporariesBeside(const QString& file)
+{
+    return removeStaleTemporaries(QFileInfo(file).absolutePath());
+}
 
 QStringList removeStaleTemporaries(const QString& folder)
 {

@@ -185,23 +185,6 @@ QByteArray encodeLines(const QStringList& lines)
     return bytes;
 }
 
-std::optional<QByteArray> readWholeFile(const QString& path, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<QString> readTextFile(const QString& path, QString* error)
 {
     const std::optional<QByteArray> bytes = readWholeFile(path, error);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,9 +66,8 @@ bool forEachByteLine(QByteArrayView text, Line&& line)
 // before it, so that reading it back (which drops one mark) keeps the character.
 QByteArray encodeLines(const QStringList& lines);
 
-// The file's bytes, or nullopt when it cannot be read (*error says why).
-std::optional<QByteArray> readWholeFile(const QString& path, QString* error = nullptr);
-// The whole file decoded, or nullopt when it cannot be read (*error says why).
+// The whole file decoded (read by readWholeFile, platform/regular_file.h), or nullopt when it cannot be read
+// (*error says why).
 std::optional<QString> readTextFile(const QString& path, QString* error = nullptr);
 // lines as the file's new content (encodeLines), written as writeFileAtomically does.
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -3,9 +3,8 @@
 #include "core/editor/custom_colour_file.h"
 
 #include "core/editor/html_colours.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -15,13 +14,10 @@ constexpr qint64 kLargestColourFile = 64 * 1024;   // sixteen short lines; anyth
 
 QList<QColor> ReadCustomColourFile(const QString& fileName, const QList<QColor>& current)
 {
-    const QFileInfo info(fileName);
-    if (!info.isFile() || info.size() > kLargestColourFile)
+    const std::optional<QByteArray> bytes = readWholeFile(fileName, nullptr, kLargestColourFile);
+    if (!bytes)
         return current;
-    const std::optional<QString> text = readTextFile(fileName);
-    if (!text)
-        return current;
-    return ParseCustomColours(*text, current);
+    return ParseCustomColours(decodeText(*bytes), current);
 }
 
 std::optional<QString> WriteCustomColourFile(const QString& fileName, const QList<QColor>& colours)

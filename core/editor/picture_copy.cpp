@@ -4,6 +4,7 @@
 
 #include "core/editor/picture_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ bool sameBytes(const QString& first, const QString& second)
 {
     QFile a(first);
     QFile b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+    if (!openRegularFile(a) || !openRegularFile(b) || a.size() != b.size())
         return false;
     while (!a.atEnd()) {
         if (a.read(kCompareChunk) != b.read(kCompareChunk))
@@ -34,7 +35,7 @@ bool sameBytes(const QString& first, const QString& second)
 bool holdsBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+    return openRegularFile(file) && file.size() == bytes.size() && file.readAll() == bytes;
 }
 
 bool sameFile(const QString& first, const QString& second)

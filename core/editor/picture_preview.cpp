@@ -2,6 +2,7 @@
 
 #include "core/editor/picture_preview.h"
 
+#include "platform/regular_file.h"
 #include "platform/widgets/jpeg_reader.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,10 @@ PicturePreview fitted(QImage image, QSize size, QSize box)
     return preview;
 }
 
-PicturePreview previewJpeg(const QString& path, QSize box)
+PicturePreview previewJpeg(QFile& file, QSize box)
 {
-    QFile file(path);
     if (file.size() > kLargestJpegFile)
         return withNote({}, tr("The file is too large to preview."));
-    if (!file.open(QIODevice::ReadOnly))
-        return withNote({}, file.errorString());
     const JpegPicture picture = readJpeg(file.readAll(), box);
     if (picture.error != JpegPicture::Error::None) {
         PicturePreview preview;
@@ -66,9 +64,10 @@ PicturePreview previewJpeg(const QString& path, QSize box)
     return picture.complete ? preview : withNote(preview, tr("The picture is damaged: shown as far as it goes."));
 }
 
-PicturePreview previewOther(const QString& path, QSize box)
+// The reader gets the name's suffix as its first guess, as it would from the name.
+PicturePreview previewOther(QFile& file, const QString& path, QSize box)
 {
-    QImageReader reader(path);
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kImageReaderLimitMb);
     if (!reader.canRead()) {
@@ -88,17 +87,17 @@ PicturePreview previewOther(const QString& path, QSize box)
     return fitted(image, size.isValid() ? size : image.size(), box);
 }
 
-bool startsLikeJpeg(const QString& path)
+bool startsLikeJpeg(QFile& file)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && looksLikeJpeg(file.read(3));
+    return looksLikeJpeg(file.peek(3));
 }
 
 }  // namespace
 
 PicturePreview PreviewPicture(const QString& path, QSize box)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    QFile file(path);
+    if (path.isEmpty() || !openRegularFile(file))
         return {};
-    return startsLikeJpeg(path) ? previewJpeg(path, box) : previewOther(path, box);
+    return startsLikeJpeg(file) ? previewJpeg(file, box) : previewOther(file, path, box);
 }

@@ -3,6 +3,7 @@
 #include "core/project/attachment_manager.h"
 
 #include "core/base/text_helpers.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ namespace {
 std::optional<QByteArray> readRecord(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return std::nullopt;
     QByteArray record = file.read(TAttachmentManager::kRecordSize);
     if (record.size() != TAttachmentManager::kRecordSize)

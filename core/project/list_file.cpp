@@ -6,10 +6,8 @@
 #include "core/base/text_helpers.h"
 #include "core/base/window_host.h"
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/string_grid.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -28,22 +26,12 @@ void makeEmptyList(StringGrid& grid)
     grid.clear();
 }
 
-// Reads the whole file; a missing file leaves result.fileFound false without an error.
-std::optional<QByteArray> readWholeFile(const QString& fileName, ListLoadResult& result)
+// Reads the whole file; a missing file (or a device, a pipe or a socket in its place) leaves result.fileFound
+// false without an error.
+std::optional<QByteArray> readListFile(const QString& fileName, ListLoadResult& result)
 {
-    if (!QFileInfo(fileName).isFile())
-        return std::nullopt;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.readError = file.errorString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.readError = file.errorString();
-        return std::nullopt;
-    }
-    result.fileFound = true;
+    std::optional<QByteArray> bytes = readOptionalFile(fileName, &result.readError);
+    result.fileFound = bytes.has_value();
     return bytes;
 }
 
@@ -63,7 +51,7 @@ int countLines(const QByteArray& bytes)
 ListFileBytes ReadListBytes(const QString& fileName)
 {
     ListFileBytes file;
-    file.bytes = readWholeFile(fileName, file.result);
+    file.bytes = readListFile(fileName, file.result);
     file.lineCount = file.bytes ? countLines(*file.bytes) : 0;
     return file;
 }
@@ -88,7 +76,6 @@ ListLoadResult FillListGrid(StringGrid& grid, const ListFileBytes& file, const Q
     });
     return result;
 }
-
 
 QStringList DelimiterItems()
 {

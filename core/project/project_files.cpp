@@ -13,6 +13,7 @@
 #include "core/base/user_messages.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/string_grid.h"
 #include "platform/text_file.h"
 
@@ -359,6 +360,7 @@ void OpenProjectFiles(const QString& path, bool isNew)
     }
     ProjectIniInfo.PathPro = folderPart(path);
     ProjectIniInfo.ProjectName = ProjectNameOfFile(path);
+    removeStaleTemporariesBeside(path);
     LoadMailProject();
 }
 

@@ -50,8 +50,8 @@ bool WriteHtmlBody(const QString& fileName, const QString& html, QString* error 
 // The parts of opening a project that need no window. ProjectIniInfo := DefaultIniInfo; a new project (path: a
 // folder followed by "*.eml") starts with no attachments and OptionsChanged clear, goes to DefaultIniInfo.PathPro
 // when that folder exists or can be made, else to path's folder, is named FirstFreeProjectName("noname%d",
-// ".eml") and its stale files are deleted; an existing project (path: its ".eml" file) is read with
-// LoadMailProject.
+// ".eml") and its stale files are deleted; an existing project (path: its ".eml" file) has its folder swept of
+// the file writer's stale temporaries (platform/stale_temporaries.h) and is read with LoadMailProject.
 void OpenProjectFiles(const QString& path, bool isNew);
 
 // How OpenProject drives the project editor; the editor's code registers them.

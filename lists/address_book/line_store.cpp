@@ -3,6 +3,8 @@
 #include "lists/address_book/line_store.h"
 
 #include "lists/address_book/record_values.h"
+#include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/text_file.h"
 
 #include <QDir>
@@ -79,18 +81,12 @@ std::unique_ptr<TLowFile> LowFileCreate(const QString& fileName, RecordKind kind
     auto store = std::make_unique<TLowFile>();
     store->Kind = kind;
     store->FileName = fullFileName(fileName);
+    removeStaleTemporariesBeside(fileName);
     if (QFileInfo::exists(fileName)) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            store->loadError = file.errorString();
+        const std::optional<QByteArray> bytes = readWholeFile(fileName, &store->loadError);
+        if (!bytes)
             return store;
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            store->loadError = file.errorString();
-            return store;
-        }
-        loadRecordLines(*store, bytes);
+        loadRecordLines(*store, *bytes);
     } else if (!createEmptyFile(fileName, store->loadError)) {
         return store;
     }

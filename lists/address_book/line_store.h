@@ -43,7 +43,8 @@ struct TLowFile {
 void loadRecordLines(TLowFile& store, const QByteArray& bytes);
 
 // Reads fileName (decoded as the program's text files are, lines ending in CR, LF or CR LF) into a new store,
-// or creates the file empty with its missing folders.
+// or creates the file empty with its missing folders. The file's folder is swept of the file writer's stale
+// temporaries first (platform/stale_temporaries.h).
 std::unique_ptr<TLowFile> LowFileCreate(const QString& fileName, RecordKind kind);
 
 // The stores open now, in the order they were opened.

@@ -3,9 +3,9 @@
 #include "lists/import/import_text_file.h"
 
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
-#include <QFile>
 #include <QStringView>
 
 #include <climits>
@@ -192,11 +192,9 @@ ImportTextFile decodeImportText(const QByteArray& bytes, bool dos)
 
 ImportTextFile readImportTextFile(const QString& fileName, bool dos)
 {
-    QFile source(fileName);
-    if (!source.open(QIODevice::ReadOnly))
-        return refused(source.errorString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return refused(source.errorString());
-    return decodeImportText(bytes, dos);
+    QString error;
+    const std::optional<QByteArray> bytes = readWholeFile(fileName, &error);
+    if (!bytes)
+        return refused(error);
+    return decodeImportText(*bytes, dos);
 }

@@ -5,10 +5,9 @@
 #include "core/project/list_file.h"
 #include "lists/tools/folded_value_set.h"
 #include "lists/tools/substring_matcher.h"
+#include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/string_grid_delimited.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -60,16 +59,11 @@ bool KeywordMatcher::matches(QByteArrayView cellUtf8) const
 KeywordFileResult loadKeywordFile(StringGrid& keywords, const QString& fileName, QChar delimiter)
 {
     KeywordFileResult result;
-    QByteArray bytes;
-    if (QFileInfo(fileName).isFile()) {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            result = {false, file.errorString()};
-            bytes.clear();
-        }
-    }
+    removeStaleTemporariesBeside(fileName);
+    QString error;
+    const QByteArray bytes = readOptionalFile(fileName, &error).value_or(QByteArray());
+    if (!error.isEmpty())
+        result = {false, error};
     keywords.bulkChange([&] {
         keywords.setRowCount(1);
         keywords.setColumnCount(1);

@@ -37,7 +37,8 @@ struct KeywordFileResult {
     QString error;
 };
 // Makes keywords the table of the file: row 0 "Column#n", one row per line with at least one item (empty lines
-// take none), as many columns as the widest line; a missing file gives one blank row.
+// take none), as many columns as the widest line; a missing file gives one blank row. The file's folder is swept
+// of the file writer's stale temporaries first (platform/stale_temporaries.h).
 KeywordFileResult loadKeywordFile(StringGrid& keywords, const QString& fileName, QChar delimiter);
 // Rows 1 .. RowCount-1, each cell followed by ";", CR LF after every row.
 QByteArray keywordFileBytes(const StringGrid& keywords);

@@ -3,32 +3,14 @@
 #include "lists/tools/list_editor_model.h"
 
 #include "core/project/list_file.h"
+#include "platform/regular_file.h"
+#include "platform/stale_temporaries.h"
 #include "platform/string_list.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
-
-namespace {
-
-std::optional<QByteArray> readWholeFile(const QString& fileName, QString& error)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-}  // namespace
 
 ListEditorModel::ListEditorModel(const QString& listFileName, const QString& delimiter)
     : m_listFileName(listFileName)
@@ -115,10 +97,11 @@ void ListEditorModel::newList()
 ListFileOutcome ListEditorModel::open(const QString& fileName, const ReadProgress& progress)
 {
     ListFileOutcome outcome;
+    removeStaleTemporariesBeside(fileName);
     if (!QFileInfo(fileName).isFile()) {
         newList();
     } else {
-        std::optional<QByteArray> bytes = readWholeFile(fileName, outcome.error);
+        std::optional<QByteArray> bytes = readWholeFile(fileName, &outcome.error);
         if (!bytes)
             return {false, outcome.error, false};
         m_grid.bulkChange([&] {

@@ -46,7 +46,8 @@ public:
     // An empty list of the set column count: row 0 and row 1 blank.
     void newList();
     // Loads fileName (a missing file is New); Modified is then set exactly when fileName is not the list file.
-    // A file that cannot be read leaves the copy as it was.
+    // A file that cannot be read leaves the copy as it was. The file's folder is swept of the file writer's stale
+    // temporaries first (platform/stale_temporaries.h).
     ListFileOutcome open(const QString& fileName, const ReadProgress& progress = {});
     // Writes rows 1 .. RowCount-1 joined by the delimiter, cells flattened; Modified stays as it is.
     ListFileOutcome saveAs(const QString& fileName) const;

@@ -9,7 +9,9 @@
 #include "platform/disk_write.h"
 #include "platform/stale_temporaries.h"
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
 
@@ -18,13 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +198,58 @@ TEST_P(AtomicFileTemporariesTest, KeepsPermissionsAndLinks)
     EXPECT_EQ(namesIn(testHome()).join(',').toStdString(), "fresh.txt,link.txt,secret.ini,shared.txt");
 }
 
+// A file whose mode denies its owner the write (0444), directly or through a link, is not replaced: the save
+// fails with the system's reason before anything is written, the file keeps its bytes and its mode, and nothing
+// stays beside it. Root may write anything, but the mode speaks for the owner: the save is refused for root too.
+// A file that its owner may write is still replaced.
+TEST_P(AtomicFileTemporariesTest, ReadOnlyFileIsNotReplaced)
+{
+    const QString readOnly = writeTestFile("readonly.txt", kOldBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QString link = testHome() + "link.txt";
+    ASSERT_TRUE(QFile::link(readOnly, link));
+    for (const QString& target : {readOnly, link}) {
+        QString error;
+        EXPECT_FALSE(writeFileAtomically(target, "replaced", &error)) << target.toStdString();
+        EXPECT_EQ(error, "Permission denied");
+        EXPECT_FALSE(copyFileAtomically(link, target, &error));
+        EXPECT_EQ(error, "Permission denied");
+    }
+    EXPECT_EQ(readFileBytes(readOnly), kOldBytes);
+    EXPECT_EQ(modeOf(readOnly), mode_t(0444));
+    EXPECT_EQ(namesIn(testHome()).join(',').toStdString(), "link.txt,readonly.txt");
+
+    const QString ownerWrites = writeTestFile("owner.txt", kOldBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(ownerWrites).constData(), 0200), 0);
+    ASSERT_TRUE(writeFileAtomically(ownerWrites, "replaced"));
+    EXPECT_EQ(modeOf(ownerWrites), mode_t(0200));
+}
+
+// An ordinary user in a folder open to all may rename over another user's file: the save must ask the file's
+// own protection and fail instead. Made as root (a file of root's, mode 0644, in a folder of mode 0777) and
+// saved by a child that has become the user "nobody".
+TEST(AtomicFileTest, OtherUsersFileIsNotReplacedByAnOrdinaryUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the file of another user";
+    QTemporaryDir shared(QDir::tempPath() + "/sorvanta-shared-XXXXXX");
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    const QString path = shared.filePath("root.txt");
+    writeFileBytes(path, kOldBytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const ChildRun run = runInBoundedChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return QByteArray("could not become nobody");
+        QString error;
+        const bool written = writeFileAtomically(path, "replaced", &error);
+        return "written=" + QByteArray::number(written) + " " + error.toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(), "finished\nwritten=0 Permission denied");
+    EXPECT_EQ(readFileBytes(path), kOldBytes);
+    EXPECT_EQ(namesIn(shared.path()).join(',').toStdString(), "root.txt");
+}
+
 // What a save over a file that is not a regular one must leave: the same kind of file, nothing beside it.
 struct SpecialFile {
     const char* name;
@@ -284,21 +337,6 @@ TEST(AtomicFileTest, CopyReplacesTheTargetOrLeavesIt)
     EXPECT_EQ(namesIn(testHome()), QStringList({"source.bin", "target.bin"}));
 }
 
-// A child writes the new file's bytes and is killed before the rename.
-void killWhileSaving(const QString& path, qint64 size)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        AtomicFile file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.open() && file.write(QByteArray(size, 'p')) > 0)
-            ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
 // A list in a folder no start-up sweep looks at: a save killed half-way leaves the old list and nothing else.
 TEST(AtomicFileTest, KillMidSaveLeavesNothingBesideTheList)
 {
@@ -306,7 +344,7 @@ TEST(AtomicFileTest, KillMidSaveLeavesNothingBesideTheList)
     QDir().mkpath(folder);
     const QString path = folder + "customers.txt";
     writeFileBytes(path, kOldBytes);
-    killWhileSaving(path, 8 * 1024 * 1024);
+    killSaveBeforeRename(path, 8 * 1024 * 1024);
     EXPECT_EQ(readFileBytes(path), kOldBytes);
     EXPECT_EQ(namesIn(folder).join(',').toStdString(), "customers.txt");
 }
@@ -319,7 +357,7 @@ TEST(AtomicFileTest, KillBeforeRenameWithNamedTemporariesLeavesOneTheSweepRemove
     const ScopedNamedTemporaries named;
     const QString folder = testHome();
     const QString path = writeTestFile("setupkrn.ini", kOldBytes);
-    killWhileSaving(path, 64 * 1024);
+    killSaveBeforeRename(path, 64 * 1024);
     EXPECT_EQ(readFileBytes(path), kOldBytes);
     const QStringList left = namesIn(folder).filter(".sorvanta-tmp-");
     ASSERT_EQ(left.size(), 1);

@@ -9,6 +9,7 @@
 
 #include "transport/mime/mime_message_writer.h"
 
+#include "platform/regular_file.h"
 #include "transport/mime/base64.h"
 #include "transport/mime/mail_date.h"
 #include "transport/mime/mime_part_cache.h"
@@ -498,8 +499,9 @@ bool MimeMessageWriter::writeFileChunk(SmtpDataStream& out, const QString& path)
     if (!m_file.isOpen()) {
         m_file.setFileName(path);
         m_fileHadData = false;
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            setFailed(path, m_file.errorString());
+        QString error;
+        if (!openRegularFile(m_file, &error)) {
+            setFailed(path, error);
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "transport/mime/mime_types.h"
 
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QFile>
@@ -93,7 +94,7 @@ void TMimeManager::load()
 {
     QFile file(m_fileName);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (openRegularFile(file))
         bytes = file.read(qint64(kRecordSize) * kMaxRecords);
     const qsizetype whole = bytes.size() / kRecordSize;
     for (qsizetype i = 0; i < whole; ++i)

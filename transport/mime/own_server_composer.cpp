@@ -4,6 +4,7 @@
 
 #include "transport/mime/own_server_composer.h"
 
+#include "platform/regular_file.h"
 #include "transport/mime/base64.h"
 #include "transport/mime/message_charset.h"
 #include "transport/mime/uuencode.h"
@@ -41,7 +42,7 @@ FileScan scanFile(const QString& path)
 {
     FileScan scan;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return scan;
     scan.readable = true;
     qsizetype lineLength = 0;
@@ -655,7 +656,7 @@ bool ExternalComposer::startFile(FilePart& part)
     if (!startFileReplay(part)) {
         part.kept.reset();
         part.file = std::make_shared<QFile>(part.path);
-        if (!part.file->open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(*part.file)) {
             fail(QStringLiteral("Cannot read the attachment ") + part.path);
             return false;
         }

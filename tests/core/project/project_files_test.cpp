@@ -6,9 +6,13 @@
 
 #include "core/settings/ini_info.h"
 #include "core/project/project_attachments.h"
+#include "core/project/list_file.h"
 #include "core/project/project_editor_messages.h"
 #include "platform/disk_write.h"
 #include "platform/string_grid.h"
+#include "tests/support/bounded_child.h"
+#include "tests/support/killed_save.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
 
@@ -20,10 +24,14 @@
 
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
+using sorvanta::test::ChildRun;
 using sorvanta::test::readFileBytes;
+using sorvanta::test::runInBoundedChild;
+using sorvanta::test::SpecialFile;
 using sorvanta::test::sourcePath;
 using sorvanta::test::testHome;
 using sorvanta::test::writeFileBytes;
@@ -362,6 +370,45 @@ TEST_F(ProjectFiles, ExistingProjectIsReadFromItsFile)
     EXPECT_EQ(ProjectIniInfo.ProjectName, "Spring");
 }
 
+// A device, a named pipe or a socket in place of the plain body and the list reads as missing, at once: a pipe
+// held the open in open(), the zero device was read until the memory ran out.
+class ProjectSpecialFileTest : public ProjectFiles, public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(ProjectSpecialFileTest, OpenReadsTheSpecialSiblingsAsMissing)
+{
+    writeFileBytes(testHome() + "offer.eml", "[Common]\r\nSubject=Spring\r\n");
+    for (const char* extension : {".mml", ".txt"}) {
+        const QString refusal = sorvanta::test::makeSpecialFile(testHome() + "offer" + extension, GetParam());
+        if (!refusal.isEmpty())
+            GTEST_SKIP() << refusal.toStdString();
+    }
+    const ChildRun run = runInBoundedChild([] {
+        OpenProjectFiles(testHome() + "offer.eml", false);
+        const ListFileBytes list = ReadListBytes(ProjectFilePath(listExtension));
+        return "subject=" + ProjectIniInfo.Subject.toUtf8() + "\nbody=" + ReadPlainBody().toUtf8()
+               + "\nlist found=" + QByteArray::number(list.result.fileFound) + " error=" + list.result.readError.toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(), "finished\nsubject=Spring\nbody=\nlist found=0 error=");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProjectSpecialFileTest, ::testing::ValuesIn(sorvanta::test::kSpecialFiles),
+                         sorvanta::test::specialFileCaseName);
+
+// On a file system without unnamed temporaries, a save killed in a project's folder leaves a temporary that the
+// start-up sweep never finds when the folder is on none of its lists: opening the project there removes it.
+TEST_F(ProjectFiles, OpeningAProjectRemovesAStaleTemporaryBesideIt)
+{
+    const QString folder = testHome() + "elsewhere/";
+    QDir().mkpath(folder);
+    writeFileBytes(folder + "offer.eml", "[Common]\r\nSubject=Spring\r\n");
+    writeFileBytes(folder + "offer.txt", "a@x.org\r\n");
+    const QString left = sorvanta::test::leaveStaleTemporary(folder + "offer.txt");
+    ASSERT_FALSE(left.isEmpty());
+    OpenProjectFiles(folder + "offer.eml", false);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"offer.eml", "offer.txt"}));
+    EXPECT_EQ(readFileBytes(folder + "offer.txt"), "a@x.org\r\n");
+}
+
 TEST(ProjectFileNames, EmlIsAppendedUnlessPresentAndCutExactly)
 {
     EXPECT_EQ(WithProjectExtension("/p/offer"), "/p/offer.eml");
@@ -618,6 +665,59 @@ TEST_F(SaveProject, CellsWithLineBreaksOrTheDelimiterAreToldOnce)
                                   "blanks in their place."}));
     EXPECT_EQ(list.cell(1, 1), "Ann\r\nBerlin");   // the grid keeps what the user typed
 }
+
+// A read-only project file and list (mode 0444) are not replaced behind the user's back: each write fails with
+// its box and the reason, the files keep their bytes and the project stays modified. The plain body, which may
+// be written, is saved.
+TEST_F(SaveProject, ReadOnlyFilesAreNotReplaced)
+{
+    ProjectIniInfo.ProjectName = "offer";
+    state = {false, true};
+    std::map<QString, QByteArray> before;
+    for (const char* extension : {".eml", ".txt"}) {
+        const QString path = testHome() + "offer" + extension;
+        writeFileBytes(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        before[path] = "old";
+    }
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_TRUE(state.modified);
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(readFileBytes(path), bytes) << path.toStdString();
+    EXPECT_EQ(readFileBytes(testHome() + "offer.mml"), "Dear [Column#2],\r\nhello\r\n");
+    const QString reason = "\nPermission denied | 64";
+    EXPECT_EQ(shown, QStringList({"Attention | File Save Error : " + testHome() + "offer.eml" + reason,
+                                  "Attention | Address Book Save Error : " + testHome() + "offer.txt" + reason}));
+}
+
+// Save As onto a named pipe (or a device, a socket), answered "Yes" to replace: the writer's first read of the
+// old project file froze the program. The save ends at once, says why, keeps the project modified and leaves the
+// pipe a pipe.
+class SaveProjectOverSpecialFile : public SaveProject, public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(SaveProjectOverSpecialFile, IsRefusedWithTheReason)
+{
+    ProjectIniInfo.ProjectName = "offer";
+    state = {false, true};
+    const QString target = testHome() + "copy.eml";
+    const QString refusal = sorvanta::test::makeSpecialFile(target, GetParam());
+    if (!refusal.isEmpty())
+        GTEST_SKIP() << refusal.toStdString();
+    const ChildRun run = runInBoundedChild([&] {
+        const bool saved = SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(target));
+        return "saved=" + QByteArray::number(saved) + " modified=" + QByteArray::number(state.modified) + "\n"
+               + shown.join('\n').toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(),
+              ("finished\nsaved=0 modified=1\nAttention | File Save Error : " + target
+               + "\nnot a regular file (a device, a named pipe or a socket) | 64")
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo(target).isFile());
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveProjectOverSpecialFile, ::testing::ValuesIn(sorvanta::test::kSpecialFiles),
+                         sorvanta::test::specialFileCaseName);
 
 TEST_F(SaveProject, ExistingProjectThatCannotBeWrittenIsNotSaved)
 {

@@ -9,7 +9,9 @@
 
 #include "platform/disk_write.h"
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_home.h"
 
@@ -17,12 +19,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
 namespace {
 
+using sorvanta::test::ChildRun;
 using sorvanta::test::FullDiskRun;
+using sorvanta::test::SpecialFile;
 using sorvanta::test::readExistingFileBytes;
 using sorvanta::test::runOnFullDisk;
 using sorvanta::test::sourcePath;
@@ -303,6 +308,35 @@ TEST_F(SettingsFileTest, FailedWriteIsReported)
                            " The file keeps its earlier contents.");
     qputenv("SORVANTA_HOME", testHome().toUtf8());
 }
+
+// A device, a named pipe or a socket in place of the settings file: the start takes the defaults at once (a
+// pipe held it in open(), with no window and no word), keeps no copy, and the exit's rewrite is refused with the
+// reason, leaving the file what it was.
+class SettingsSpecialFileTest : public ::testing::TestWithParam<SpecialFile> {};
+
+TEST_P(SettingsSpecialFileTest, StartTakesTheDefaultsAndTheExitLeavesTheFile)
+{
+    const QString refusal = sorvanta::test::makeSpecialFile(settingsFilePath(), GetParam());
+    if (!refusal.isEmpty())
+        GTEST_SKIP() << refusal.toStdString();
+    const ChildRun run = sorvanta::test::runInBoundedChild([] {
+        const SettingsLoadResult load = LoadSettings();
+        QString error;
+        const bool saved = SaveSettings(&error);
+        return "accounts=" + QByteArray::number(Accounts.Count()) + "\nkept=" + load.keptCopy.toUtf8()
+               + "\nsaved=" + QByteArray::number(saved) + "\n" + error.toUtf8();
+    });
+    EXPECT_EQ(run.summary().toStdString(),
+              ("finished\naccounts=1\nkept=\nsaved=0\nThe settings could not be saved to \"" + settingsFilePath()
+               + "\": not a regular file (a device, a named pipe or a socket): it is left as it is. The file keeps"
+                 " its earlier contents.")
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo(settingsFilePath()).isFile());
+    EXPECT_TRUE(QFileInfo::exists(settingsFilePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsSpecialFileTest, ::testing::ValuesIn(sorvanta::test::kSpecialFiles),
+                         sorvanta::test::specialFileCaseName);
 
 // The exit's rewrite on a full disk, through the seam and on a real full tmpfs: the old file (accounts and
 // passwords) stays byte for byte, the message names the file and the reason, no temporary stays beside it.

@@ -5,6 +5,7 @@
 #include "lists/address_book/book_list_file.h"
 #include "lists/address_book/line_store.h"
 #include "tests/lists/address_book/address_book_fixture.h"
+#include "tests/support/killed_save.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,21 @@ TEST(LowFile, LoadDropsLinesWithoutIdAndKeepsTheFile)
     }
     EXPECT_TRUE(OpenLowFiles().empty());
     EXPECT_EQ(readFileBytes(QDir(dir).filePath("ListAB.lab")), bytes);
+}
+
+// An address book's folder is swept when the book is opened, as a list's is.
+TEST(LowFile, OpeningRemovesAStaleTemporaryBesideIt)
+{
+    const QString dir = folder("swept");
+    writeFileBytes(QDir(dir).filePath("ListAB.lab"), "3^Ann^ann\r\n");
+    const QString left = leaveStaleTemporary(QDir(dir).filePath("ListAB.lab"));
+    ASSERT_FALSE(left.isEmpty());
+    {
+        TListABFile list(dir);
+        ASSERT_TRUE(list.Store->Loaded);
+        EXPECT_EQ(list.Count(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(left));
 }
 
 TEST(LowFile, MissingFileIsCreatedEmptyWithItsFolders)

@@ -5,9 +5,13 @@
 #include "lists/tools/keyword_filter.h"
 
 #include "tests/lists/list_grids.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <random>
 
@@ -36,6 +40,19 @@ TEST(KeywordFileTest, UnreadableFileSaysWhyAndLeavesOneBlankRow)
     EXPECT_FALSE(locked.ok);
     EXPECT_FALSE(locked.error.isEmpty());
     EXPECT_EQ(rowsOfGrid(keywords), (std::vector<QStringList>{{"Column#1"}, {""}}));
+}
+
+// A keyword file's folder is swept when it is opened, as a list's is.
+TEST(KeywordFileTest, OpeningRemovesAStaleTemporaryBesideIt)
+{
+    QDir().mkpath(testHome() + "words");
+    const QString file = writeTestFile("words/keywords.txt", "spam;\r\n");
+    const QString left = leaveStaleTemporary(file);
+    ASSERT_FALSE(left.isEmpty());
+    StringGrid keywords;
+    EXPECT_TRUE(loadKeywordFile(keywords, file, u';').ok);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(keywords.cell(0, 1), "spam");
 }
 
 TEST(KeywordFileTest, SavedWithASemicolonAfterEveryCellWhateverTheDelimiter)

@@ -4,9 +4,13 @@
 #include "lists/tools/list_editor_model.h"
 
 #include "tests/lists/list_grids.h"
+#include "tests/support/killed_save.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -44,6 +48,20 @@ TEST(ListEditorLoadTest, UnreadableFileKeepsTheCopyAndSaysWhy)
     const ListFileOutcome outcome = model.open(unreadableFilePath());
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(model.grid().cell(0, 1), "a@x");
+}
+
+// On a file system without unnamed temporaries, a save killed in a list's folder leaves a temporary that the
+// start-up sweep never finds there: opening the list removes it, and the list is read as it was.
+TEST(ListEditorLoadTest, OpeningAListRemovesAStaleTemporaryBesideIt)
+{
+    QDir().mkpath(testHome() + "elsewhere");
+    const QString list = writeTestFile("elsewhere/customers.txt", "a@x;Ann\r\n");
+    const QString left = leaveStaleTemporary(list);
+    ASSERT_FALSE(left.isEmpty());
+    ListEditorModel model(list, ";");
+    ASSERT_TRUE(model.open(list).ok);
+    EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_EQ(model.grid().cell(0, 1), "a@x");
 }
 
