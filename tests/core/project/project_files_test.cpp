@@ -680,12 +680,12 @@ TEST_F(SaveProject, ReadOnlyFilesAreNotReplaced)
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
         before[path] = "old";
     }
-    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}));
+    EXPECT_FALSE(SaveMailProject(false, content, state, ProjectEditorMessages(), {}, recordNotice()));
     EXPECT_TRUE(state.modified);
     for (const auto& [path, bytes] : before)
         EXPECT_EQ(readFileBytes(path), bytes) << path.toStdString();
     EXPECT_EQ(readFileBytes(testHome() + "offer.mml"), "Dear [Column#2],\r\nhello\r\n");
-    const QString reason = "\nPermission denied | 64";
+    const QString reason = "\nPermission denied";
     EXPECT_EQ(shown, QStringList({"Attention | File Save Error : " + testHome() + "offer.eml" + reason,
                                   "Attention | Address Book Save Error : " + testHome() + "offer.txt" + reason}));
 }
@@ -704,13 +704,13 @@ TEST_P(SaveProjectOverSpecialFile, IsRefusedWithTheReason)
     if (!refusal.isEmpty())
         GTEST_SKIP() << refusal.toStdString();
     const ChildRun run = runInBoundedChild([&] {
-        const bool saved = SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(target));
+        const bool saved = SaveMailProject(true, content, state, ProjectEditorMessages(), dialog(target), recordNotice());
         return "saved=" + QByteArray::number(saved) + " modified=" + QByteArray::number(state.modified) + "\n"
                + shown.join('\n').toUtf8();
     });
     EXPECT_EQ(run.summary().toStdString(),
               ("finished\nsaved=0 modified=1\nAttention | File Save Error : " + target
-               + "\nnot a regular file (a device, a named pipe or a socket) | 64")
+               + "\nnot a regular file (a device, a named pipe or a socket)")
                   .toStdString());
     EXPECT_FALSE(QFileInfo(target).isFile());
     EXPECT_TRUE(QFileInfo::exists(target));
