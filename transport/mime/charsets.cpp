@@ -785,6 +785,8 @@ QByteArray encodeInCharset(const QString& text, TMimeChar charset)
 
 bool fitsCharset(const QString& text, TMimeChar charset)
 {
+    if (QtPrivate::isAscii(QStringView(text)))
+        return true;                                     // every charset holds ASCII
     const std::u32string codePoints = codePointsOf(text);
     if (isSingleByte(charset)) {
         const ReverseTable& reverse = reverseTable(charset);
