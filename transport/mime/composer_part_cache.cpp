@@ -26,3 +26,22 @@ std::shared_ptr<ComposedBody> ComposerPartCache::body(const QStringList& lines, 
         kept = {lines, charset, charsetName, composeBody(lines, charset, html, charsetName)};
     return kept.body;
 }
+
+bool ComposerPartCache::linesFit(const QStringList& lines, bool html, const CharsetFit& fit)
+{
+    KeptFit& kept = m_fits[html ? 1 : 0];
+    if (!kept.fit || !(*kept.fit == fit) || kept.lines != lines)
+        kept = {lines, fit, fit.fitsAll(lines)};
+    return kept.fits;
+}
+
+QByteArray ComposerPartCache::headerLine(qsizetype slot, const QString& text, const QString& more, int encoding,
+                                         const std::function<QByteArray()>& encode)
+{
+    if (slot >= qsizetype(m_headers.size()))
+        m_headers.resize(size_t(slot) + 1);
+    KeptHeader& kept = m_headers[size_t(slot)];
+    if (kept.encoding != encoding || kept.text != text || kept.more != more)
+        kept = {text, more, encoding, encode()};
+    return kept.line;
+}

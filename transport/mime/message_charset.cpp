@@ -19,9 +19,9 @@ CharsetFit::CharsetFit(TMimeChar charset, const QString& name)
 {
 }
 
-bool CharsetFit::fits(const QString& text) const
+bool CharsetFit::fits(QStringView text) const
 {
-    return QtPrivate::isAscii(QStringView(text)) || (!m_asciiOnly && fitsCharset(text, m_charset));
+    return QtPrivate::isAscii(text) || (!m_asciiOnly && fitsCharset(text.toString(), m_charset));
 }
 
 bool CharsetFit::fitsAll(const QStringList& texts) const

@@ -7,6 +7,7 @@
 #include "transport/mime/charsets.h"
 
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 struct MessageCharset {
@@ -20,8 +21,12 @@ class CharsetFit {
 public:
     CharsetFit(TMimeChar charset, const QString& name);
 
-    bool fits(const QString& text) const;
+    bool fits(QStringView text) const;
     bool fitsAll(const QStringList& texts) const;
+    bool operator==(const CharsetFit& other) const
+    {
+        return m_charset == other.m_charset && m_asciiOnly == other.m_asciiOnly && m_name == other.m_name;
+    }
     // The project's charset when every text of the message fits it, else UTF-8.
     MessageCharset chosen(bool everyTextFits) const;
 

@@ -132,12 +132,21 @@ private:
     };
     using Step = std::variant<QByteArray, Body, Feed, FilePart>;
 
+    // Positions of the header lines kept between messages (ComposerPartCache::headerLine).
+    enum HeaderSlot { FromSlot, SubjectSlot, FirstExtraSlot };
+
     void chooseCharset(const ExternalMessage& message, const AttachmentSlots& attachmentSlots);
+    bool textsFit(const ExternalMessage& message, const AttachmentSlots& attachmentSlots, const CharsetFit& fit) const;
+    bool linesFit(const QStringList& lines, bool html, const CharsetFit& fit) const;
     void planMessage(const ExternalMessage& message, const AttachmentSlots& attachmentSlots,
                      std::optional<quint32> seed);
     void planBoundaries(std::optional<quint32> seed);
     std::shared_ptr<ComposedBody> body(const QStringList& lines, bool html, const QString& charsetName) const;
     void planHeaders(const ExternalMessage& message);
+    void appendRecipients(QByteArray& block, const QStringList& list, QByteArrayView field) const;
+    void appendContentType(QByteArray& block, const ExternalMessage& message);
+    QByteArray keptHeader(qsizetype slot, const QString& text, const QString& more,
+                          const std::function<QByteArray()>& encode) const;
     void planTextPart();
     void planHtmlPart(const ExternalMessage& message);
     void planAttachments(const ExternalMessage& message, const AttachmentSlots& attachmentSlots);
