@@ -3,6 +3,7 @@
 #include "transport/mime/mail_date.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -13,10 +14,15 @@ constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // The wall-clock fields at that moment with that offset: plain arithmetic, no zone file is looked at.
 std::tm shiftedTime(std::time_t when, long offsetSeconds)
 {
+    // The messages of one second share their fields, worked out once: gmtime_r is most of what a Date costs.
+    thread_local std::optional<std::time_t> lastLocal;
+    thread_local std::tm last{};
     const std::time_t local = when + offsetSeconds;
-    std::tm t{};
-    gmtime_r(&local, &t);
-    return t;
+    if (local != lastLocal) {
+        gmtime_r(&local, &last);
+        lastLocal = local;
+    }
+    return last;
 }
 
 // value in decimal, at least width digits with leading zeros (no printf: these texts are made per message).
