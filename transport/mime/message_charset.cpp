@@ -8,8 +8,9 @@ namespace {
 
 bool namesAscii(const QString& name)
 {
-    const QString upper = name.trimmed().toUpper();
-    return upper == u"US-ASCII" || upper == u"US_ASCII" || upper == u"ASCII";
+    const QStringView trimmed = QStringView(name).trimmed();
+    return trimmed.compare(u"US-ASCII", Qt::CaseInsensitive) == 0 || trimmed.compare(u"US_ASCII", Qt::CaseInsensitive) == 0
+           || trimmed.compare(u"ASCII", Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

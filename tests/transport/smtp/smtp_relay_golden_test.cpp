@@ -240,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         RelayRunCase{"plain_fixed_latin1", "iso-8859-1", ctPlainText,
                      "\"B\u00e4ckerei Z\u00fcrich\" <shop@origin.test>", "Gr\u00fc\u00dfe aus Bern",
                      {"Gr\u00fc\u00dfe,", ".", "Ihre B\u00e4ckerei"}, {}, false, true, false},
+        RelayRunCase{"plain_fixed_euro_latin1", "iso-8859-1", ctPlainText, "\"Caf\u00e9\" <shop@origin.test>",
+                     "Preis: 10 \u20ac", {"Nur 10 \u20ac,", "caf\u00e9"}, {}, false, false, false},
         RelayRunCase{"plain_merged_latin1", "iso-8859-1", ctPlainText, "Shop <shop@origin.test>", "Hello {name}",
                      {"Dear {name},", "caf\u00e9 for {name} today", "bye"}, {}, true, false, false},
         RelayRunCase{"html_pictures_merged_latin1_8bit", "iso-8859-1", ctHTML, "Shop <shop@origin.test>",
