@@ -78,7 +78,9 @@ QByteArray MakeBoundary(QRandomGenerator& random);
 class ExternalComposer {
 public:
     // seed drives the boundaries (drawn from the system only when the message has any); the callbacks must
-    // not destroy the composer. With a cache, unchanged bodies and files come from it and new ones go in.
+    // not destroy the composer. With a cache (the sender's for the whole run), what did not change since the
+    // message before (bodies, files, the charset verdict of the bodies, header lines other than the
+    // recipient's) comes from it, and what is new goes in.
     ExternalComposer(const ExternalMessage& message, const AttachmentSlots& attachmentSlots, ComposerEvents events,
                      std::optional<quint32> seed = std::nullopt, ComposerPartCache* cache = nullptr);
     ~ExternalComposer();
