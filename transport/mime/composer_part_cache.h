@@ -62,7 +62,12 @@ private:
         TMimeChar charset = TMimeChar::ISO_8859_1;
         QString charsetName;
         std::shared_ptr<ComposedBody> body;
+        QStringList written;                // the lines as written (an HTML body's meta tags rewritten)
+        QList<QByteArray> encoded;          // each written line and its CR LF in the charset
     };
+    // A body of other lines: each written line the body before had at the same place is not encoded again.
+    std::shared_ptr<ComposedBody> composeAgain(KeptBody& kept, const QStringList& lines, TMimeChar charset,
+                                               bool html, const QString& charsetName);
     KeptBody m_bodies[2];           // text, HTML
     KeptFit m_fits[2];              // text, HTML
     std::vector<KeptHeader> m_headers;

@@ -84,7 +84,21 @@ RelayMessageTexts RelayMessagePlan::forMerged(const RelayMergedTexts& merged)
     texts.headerFrom = encodedIn(texts.charset).headerFrom;
     texts.headerTo = encodeMailboxHeader(merged.headerTo, charset, kToUsed);
     texts.subject = encodeHeaderValue(merged.subject, charset, kSubjectUsed);
-    texts.body = encodeLines(merged.body, charset);
-    texts.htm = encodeLines(withMetaCharset(merged.htm, texts.charset.name), charset);
+    texts.body = encodeMergedLines(merged.body, charset, m_mergedBody);
+    texts.htm = encodeMergedLines(withMetaCharset(merged.htm, texts.charset.name), charset, m_mergedHtm);
     return texts;
+}
+
+QList<QByteArray> RelayMessagePlan::encodeMergedLines(const QStringList& lines, TMimeChar charset,
+                                                      EncodedLines& before)
+{
+    QList<QByteArray> encoded;
+    encoded.reserve(lines.size());
+    const bool sameCharset = before.charset == charset;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool kept = sameCharset && i < before.lines.size() && before.lines[i] == lines[i];
+        encoded.append(kept ? before.encoded[i] : encodeInCharset(lines[i], charset));
+    }
+    before = {lines, charset, encoded};
+    return encoded;
 }

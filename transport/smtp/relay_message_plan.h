@@ -55,7 +55,15 @@ private:
         QByteArray subject;
         QList<QByteArray> body;
     };
+    // Merged lines as the recipient before had them are not encoded again: only the lines that hold its
+    // own values are.
+    struct EncodedLines {
+        QStringList lines;
+        TMimeChar charset = TMimeChar::ISO_8859_1;
+        QList<QByteArray> encoded;
+    };
     const EncodedRunTexts& encodedIn(const MessageCharset& charset);
+    static QList<QByteArray> encodeMergedLines(const QStringList& lines, TMimeChar charset, EncodedLines& before);
 
     CharsetFit m_fit{TMimeChar::ISO_8859_1, QString()};
     QString m_headerFrom;
@@ -64,6 +72,8 @@ private:
     bool m_headerFromFits = true;
     bool m_runTextsFit = true;              // From, subject, body and attachment names
     std::array<std::optional<EncodedRunTexts>, 2> m_encoded;   // project's charset, UTF-8
+    EncodedLines m_mergedBody;
+    EncodedLines m_mergedHtm;
 };
 
 // The path of an attachment item "path" or "path" TAB TAB "MIME type".

@@ -91,7 +91,7 @@ public:
 
     QString Signon;                     // HELO argument; empty: defaultHeloName (helo_name.h)
     QString From;                       // envelope sender and Reply-To
-    QString HeaderFrom;                 // From header
+    QString HeaderFrom;                 // From header (read when a run starts, like charSet)
     QString charSet = QStringLiteral("iso-8859-1");   // charset of the texts, which are converted to it
     TContentType ContentType = ctPlainText;
     QString HdrMailDomain;              // domain inside the Message-ID, and the HELO default for a short host name
