@@ -9,15 +9,20 @@
 // than half the rate. With --tls each number of connections also gets a relay run to the TLS sink
 // (relay_tls_sink.py beside this file: Python's asyncio and ssl module on 127.0.0.1:2525, offering STARTTLS
 // with a throw-away P-256 certificate and refusing any envelope in clear), printing its rate and the CPU
-// per message that TLS adds to the relay's process. Usage: bench_relay [--tls] [connections ...]
-// Needs dnsmasq-base, postfix and openssl; run it as root (smtp-sink then drops to "nobody").
+// per message that TLS adds to the relay's process. For each number of connections it also prints the
+// user-space instructions of one more message of the relay and of smtp-source, and their ratio
+// (instruction_count.h; skipped without valgrind). Usage: bench_relay [--tls] [connections ...]
+// ("bench_relay --relay-only CONNECTIONS COUNT" is the counted run: the relay alone, inside the namespace).
+// Needs dnsmasq-base, postfix, openssl and valgrind; run it as root (smtp-sink then drops to "nobody").
 
+#include "bench/instruction_count.h"
 #include "transport/smtp/smtp_relay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -150,7 +155,7 @@ struct RelayRun {
     int unreported = 0;
 };
 
-RelayRun runRelay(int connections, const QString& port = QStringLiteral("25"))
+RelayRun runRelay(int connections, const QString& port = QStringLiteral("25"), int recipientCount = kRecipients)
 {
     TSmtpRelayServer2 relay;
     relay.setSmtpPort(port);
@@ -162,12 +167,12 @@ RelayRun runRelay(int connections, const QString& port = QStringLiteral("25"))
     relay.setSubject("Benchmark message");
     relay.setBody(messageBody());
     StringList recipients;
-    for (int i = 0; i < kRecipients; ++i)
+    for (int i = 0; i < recipientCount; ++i)
         recipients.add(QStringLiteral("user%1@").arg(i) + domainName(i % kDomains), i);
     relay.setRecipients(recipients);
 
     RelayRun run;
-    std::vector<int> reports(kRecipients, 0);
+    std::vector<int> reports(size_t(recipientCount), 0);
     QElapsedTimer clock;
     bool finished = false;
     relay.OnEMailProcessed = [&](TSmtpRelayServer2*, int index, int err, const QString& comment) {
@@ -197,6 +202,12 @@ struct SourceRun {
     double cpuSeconds = 0;
 };
 
+QStringList smtpSourceArguments(int connections, int messages)
+{
+    return {"-s", QString::number(connections), "-m", QString::number(messages), "-l", "2048", "-f",
+            "sender@origin.test", "-t", "user@" + domainName(0), "127.0.0.1:25"};
+}
+
 SourceRun runSmtpSource(int connections)
 {
     QProcess source;
@@ -204,9 +215,7 @@ SourceRun runSmtpSource(int connections)
     QElapsedTimer clock;
     const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);   // dnsmasq and smtp-sink are not reaped yet
     clock.start();
-    source.start("smtp-source", {"-s", QString::number(connections), "-m", QString::number(kRecipients), "-l",
-                                 "2048", "-f", "sender@origin.test", "-t", "user@" + domainName(0),
-                                 "127.0.0.1:25"});
+    source.start("smtp-source", smtpSourceArguments(connections, kRecipients));
     if (!source.waitForFinished(-1) || source.exitCode() != 0)
         return {};
     return {double(clock.nsecsElapsed()) / 1e9, cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore};
@@ -280,6 +289,27 @@ bool compareAt(int connections, double& relayCpuPerMessage)
     return deliveredOnce(relay) && relayRate >= sourceRate / 2;
 }
 
+// Instructions of one more message, the relay's and smtp-source's, and their ratio.
+void printInstructions(int connections)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto relay = bench::instructionsPerMessage(self, [connections](int count) {
+        return QStringList{"--relay-only", QString::number(connections), QString::number(count)};
+    });
+    const auto source = bench::instructionsPerMessage(QStandardPaths::findExecutable("smtp-source", {"/usr/sbin"}),
+                                                      [connections](int count) {
+                                                          return smtpSourceArguments(connections, count);
+                                                      });
+    if (!relay || !source) {
+        std::printf("instructions per message: not counted (valgrind installed?)\n");
+        return;
+    }
+    std::printf("instructions per message at %d connections (callgrind): relay %.1f k, smtp-source %.1f k, "
+                "ratio %.2f\n",
+                connections, *relay / 1000, *source / 1000, *relay / *source);
+    std::fflush(stdout);
+}
+
 // A relay run to the TLS sink beside the clear one's CPU per message; false unless every recipient was
 // reported once as delivered (over TLS: the sink refuses an envelope in clear).
 bool measureTlsAt(int connections, double clearCpuPerMessage)
@@ -307,6 +337,10 @@ int main(int argc, char** argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--relay-only") {
+        const int count = std::max(1, std::atoi(argv[3]));
+        return runRelay(std::max(1, std::atoi(argv[2])), QStringLiteral("25"), count).delivered == count ? 0 : 1;
+    }
     QTemporaryDir folder;
     QProcess dnsmasq;
     QProcess sink;
@@ -334,6 +368,7 @@ int main(int argc, char** argv)
     for (const int connections : counts) {
         double clearCpu = 0;
         good = compareAt(connections, clearCpu) && good;
+        printInstructions(connections);
         if (withTls)
             good = measureTlsAt(connections, clearCpu) && good;
     }

@@ -1,13 +1,17 @@
 // SendMail throughput: 20,000 messages of about 2 KB, one after another on one kept-open connection, to
 // postfix's smtp-sink on loopback; then smtp-source sends the same number and size over one connection to
 // the same sink. Prints both rates, both CPU times per message (SendMail's own process; smtp-source as a
-// reaped child) and the ratios. Run as root (smtp-sink then needs "-u nobody").
+// reaped child), the user-space instructions of one more message of each (instruction_count.h; skipped
+// without valgrind) and the ratios. Run as root (smtp-sink then needs "-u nobody").
+// "bench_sendmail --send-only PORT COUNT" only sends COUNT messages to a sink on PORT: the counted run.
 
+#include "bench/instruction_count.h"
 #include "transport/smtp/send_mail.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -110,17 +114,39 @@ double runSendMail(quint16 port)
     return failed ? -1 : elapsed.nsecsElapsed() / 1e9;
 }
 
+QStringList smtpSourceArguments(quint16 port, int messages)
+{
+    return {"-d", "-s", "1", "-m", QString::number(messages), "-l", QString::number(kMessageBytes),
+            QStringLiteral("127.0.0.1:%1").arg(port)};
+}
+
 double runSmtpSource(quint16 port)
 {
     QProcess source;
     source.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer elapsed;
     elapsed.start();
-    source.start("smtp-source", {"-d", "-s", "1", "-m", QString::number(g_messages), "-l",
-                                 QString::number(kMessageBytes), QStringLiteral("127.0.0.1:%1").arg(port)});
+    source.start("smtp-source", smtpSourceArguments(port, g_messages));
     if (!source.waitForFinished(600000) || source.exitCode() != 0)
         return -1;
     return elapsed.nsecsElapsed() / 1e9;
+}
+
+// Instructions of one more message, SendMail's and smtp-source's, and their ratio.
+void printInstructions(quint16 port)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto sendMail = bench::instructionsPerMessage(self, [port](int count) {
+        return QStringList{"--send-only", QString::number(port), QString::number(count)};
+    });
+    const auto source = bench::instructionsPerMessage(QStandardPaths::findExecutable("smtp-source", {"/usr/sbin"}),
+                                                      [port](int count) { return smtpSourceArguments(port, count); });
+    if (!sendMail || !source) {
+        std::printf("instructions per message: not counted (valgrind installed?)\n");
+        return;
+    }
+    std::printf("instructions per message (callgrind): SendMail %.1f k, smtp-source -d %.1f k, ratio %.2f\n",
+                *sendMail / 1000, *source / 1000, *sendMail / *source);
 }
 
 }  // namespace
@@ -128,6 +154,10 @@ double runSmtpSource(quint16 port)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--send-only") {
+        g_messages = std::max(1, std::atoi(argv[3]));
+        return runSendMail(quint16(std::atoi(argv[2]))) < 0 ? 1 : 0;
+    }
     if (argc > 1)
         g_messages = std::max(1, std::atoi(argv[1]));
     const quint16 port = freePort();
@@ -142,8 +172,6 @@ int main(int argc, char** argv)
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);   // smtp-sink is not reaped yet
     const double sourceSeconds = runSmtpSource(port);
     const double sourceCpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
-    sink.kill();
-    sink.waitForFinished(2000);
     if (sendMailSeconds < 0 || sourceSeconds < 0) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
@@ -159,5 +187,9 @@ int main(int argc, char** argv)
     std::printf("CPU per message: SendMail %.0f us, smtp-source %.0f us\n", sendMailMicroseconds, sourceMicroseconds);
     std::printf("ratio SendMail / smtp-source: rate %.2f, CPU per message %.2f\n", sendMailRate / sourceRate,
                 sendMailMicroseconds / sourceMicroseconds);
+    std::fflush(stdout);
+    printInstructions(port);
+    sink.kill();
+    sink.waitForFinished(2000);
     return 0;
 }

@@ -780,11 +780,16 @@ QByteArray ConvertCharset(QByteArrayView text, TMimeChar from, TMimeChar to)
 
 QByteArray encodeInCharset(const QString& text, TMimeChar charset)
 {
+    // ASCII stands for itself in the single-byte charsets and in UTF-8 (not in UTF-7, UCS-2, UCS-4).
+    if ((isSingleByte(charset) || charset == TMimeChar::UTF_8) && QtPrivate::isAscii(QStringView(text)))
+        return text.toLatin1();
     return encode(codePointsOf(text), charset);
 }
 
 bool fitsCharset(const QString& text, TMimeChar charset)
 {
+    if (QtPrivate::isAscii(QStringView(text)))
+        return true;                                     // every charset holds ASCII
     const std::u32string codePoints = codePointsOf(text);
     if (isSingleByte(charset)) {
         const ReverseTable& reverse = reverseTable(charset);

@@ -127,9 +127,19 @@ bool has8bitBytes(const QList<QByteArray>& lines)
     });
 }
 
-QByteArray quoted(const QByteArray& text)
+QByteArray quoted(QByteArrayView text)
 {
-    return '"' + text + '"';
+    QByteArray result;
+    result.reserve(text.size() + 2);
+    return result.append('"').append(text).append('"');
+}
+
+// "Name: " and the value, in one allocation.
+QByteArray field(QByteArrayView name, QByteArrayView value)
+{
+    QByteArray line;
+    line.reserve(name.size() + value.size() + 1);
+    return line.append(name).append(value);
 }
 
 bool isLineBreakOrNul(char c)
@@ -266,8 +276,11 @@ QByteArray MimeMessageWriter::messageId(std::time_t when, long zoneOffset, int m
 {
     static const QByteArray processPart =
         QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0').toUpper();
-    return "<" + messageIdStamp(when, zoneOffset) + ".mail." + QByteArray::number(messageNumber) + "." + processPart
-           + "@" + domain + ">";
+    QByteArray id;
+    id.reserve(64 + domain.size());
+    id.append('<').append(messageIdStamp(when, zoneOffset)).append(".mail.");
+    return id.append(QByteArray::number(messageNumber)).append('.').append(processPart).append('@').append(domain)
+        .append('>');
 }
 
 QByteArray MimeMessageWriter::messageId(std::time_t when, int messageNumber, const QByteArray& domain)
@@ -298,19 +311,22 @@ MimeMessageWriter::Status MimeMessageWriter::write(SmtpDataStream& out, qsizetyp
 void MimeMessageWriter::queueHeader()
 {
     const MimeMessageContent& c = m_content;
-    m_pending << "From: " + c.from << "To: " + c.to << "X-Mailer: Quarvel" << "Reply-To: <" + c.replyTo + ">"
-              << "Subject: " + c.subject << "MIME-Version: 1.0" << contentTypeLine();
+    m_pending.reserve(16);
+    m_pending << field("From: ", c.from) << field("To: ", c.to) << "X-Mailer: Quarvel"
+              << field("Reply-To: <", c.replyTo).append('>') << field("Subject: ", c.subject) << "MIME-Version: 1.0"
+              << contentTypeLine();
     if (const PartCoding single = c.textPresent ? m_textCoding : m_htmlCoding;
         !isMultipart() && single != PartCoding::SevenBit)
         m_pending << transferEncoding(single);
-    m_pending << "Date: " + mailDateText(c.date, m_zoneOffset)
-              << "Message-ID: " + messageId(c.date, m_zoneOffset, c.messageNumber, c.mailDomain);
+    m_pending << field("Date: ", mailDateText(c.date, m_zoneOffset))
+              << field("Message-ID: ", messageId(c.date, m_zoneOffset, c.messageNumber, c.mailDomain));
     m_pending << "";
     // Blanks at the end of a line end up in the decoded value (an empty subject), and filters count them.
     for (QByteArray& line : m_pending) {
         if (c.headerLineHook)
             c.headerLineHook(line);
-        line = withoutTrailingBlanks(std::move(line));
+        if (line.endsWith(' ') || line.endsWith('\t'))
+            line = withoutTrailingBlanks(std::move(line));
     }
 }
 
@@ -330,8 +346,8 @@ QByteArray MimeMessageWriter::transferEncoding(PartCoding coding)
 QByteArray MimeMessageWriter::contentTypeLine() const
 {
     if (isMultipart())
-        return "Content-Type: multipart/mixed;\r\n boundary=" + quoted(m_mixedBoundary);
-    return "Content-Type: " + m_content.contentType + "; charset=" + quoted(m_content.charset);
+        return field("Content-Type: multipart/mixed;\r\n boundary=", quoted(m_mixedBoundary));
+    return field("Content-Type: ", m_content.contentType).append("; charset=").append(quoted(m_content.charset));
 }
 
 void MimeMessageWriter::queueMultipartPreamble()

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr qsizetype kBlockTarget = 8192;        // bytes of stream handed out per nextBlock()
+constexpr qsizetype kBlockReserve = 16 * 1024;  // a block passes the target by at most one encoded step
 constexpr qsizetype kBodyBlock = 2048;
 constexpr qsizetype kBase64FileBlock = 2280;    // 40 lines of 57 bytes
 constexpr qsizetype kBase64LineBytes = 57;      // 76 characters
@@ -26,7 +27,12 @@ constexpr qsizetype kMaxHeaderLine = 76;        // RFC 2047 section 2, for lines
 
 enum PartFlag { TextFlag = 1, AttachmentsFlag = 2, HtmlFlag = 4, PicturesFlag = 8 };
 
-QByteArray quoted(const QByteArray& text) { return '"' + text + '"'; }
+QByteArray quoted(QByteArrayView text)
+{
+    QByteArray result;
+    result.reserve(text.size() + 2);
+    return result.append('"').append(text).append('"');
+}
 
 bool isControlByte(unsigned char c) { return c < 32 || c == 127; }
 
@@ -98,33 +104,44 @@ QString displayName(const QString& name)
     return name.mid(1, name.size() - 2);
 }
 
-QString nameOfItem(const QString& item)
+// The display name of a recipient item "address|name"; empty without a name.
+QStringView nameOfItem(const QString& item)
 {
     const qsizetype bar = item.indexOf(u'|');
-    return bar < 0 ? QString() : item.mid(bar + 1);
+    return bar < 0 ? QStringView() : QStringView(item).sliced(bar + 1);
 }
 
-// The texts a message writes in its charset: names, subject, extra headers, both bodies and every name of
-// an attachment or picture.
-QStringList charsetTexts(const ExternalMessage& message, const AttachmentSlots& attachmentSlots)
+QStringView fileNameView(const QString& path) { return QStringView(path).sliced(path.lastIndexOf(u'/') + 1); }
+
+bool namesFit(const QStringList& items, const CharsetFit& fit)
 {
-    QStringList texts{message.FROM_Name, message.Subject};
-    for (const QStringList* list : {&message.ListTo, &message.Listcc})
-        for (const QString& item : *list)
-            texts << nameOfItem(item);
-    texts << message.Headers << message.MailText << message.HtmlText;
+    return std::all_of(items.begin(), items.end(), [&](const QString& item) { return fit.fits(nameOfItem(item)); });
+}
+
+// The names a message writes of its attachments and pictures.
+bool fileNamesFit(const ExternalMessage& message, const AttachmentSlots& attachmentSlots, const CharsetFit& fit)
+{
     for (const QString& path : message.HtmlFiles)
-        texts << fileNamePart(path);
+        if (!fit.fits(fileNameView(path)))
+            return false;
     for (int k = 1; k <= message.Attachments.size(); ++k) {
         const AttachmentRecord* record = attachmentSlots.slot(k);
         if (!record) {
-            texts << fileNamePart(message.Attachments[k - 1]);
+            if (!fit.fits(fileNameView(message.Attachments[k - 1])))
+                return false;
             continue;
         }
-        texts << record->displayName << record->description << record->disposition << fileNamePart(record->filePath);
+        if (!fit.fits(record->displayName) || !fit.fits(record->description) || !fit.fits(record->disposition)
+            || !fit.fits(fileNameView(record->filePath)))
+            return false;
     }
-    return texts;
+    return true;
 }
+
+// Identifies the charset and coding of header lines kept between messages.
+int headerEncoding(TMimeChar charset, THdrCoding coding) { return int(charset) * 2 + int(coding); }
+
+void appendLine(QByteArray& block, QByteArrayView line) { block.append(line).append("\r\n"); }
 
 QByteArray wordPrefix(TMimeChar charset, THdrCoding coding)
 {
@@ -177,6 +194,13 @@ QByteArray EncodeHeaderText(const QString& text, TMimeChar charset, THdrCoding c
 // Blanks at the end of a header line end up in the decoded value, and filters count them.
 QByteArray EncodeHeaderLine(const QString& text, TMimeChar charset, THdrCoding coding)
 {
+    if (isPlainHeaderText(text)) {                       // every part of it goes as it is
+        const qsizetype cut = text.indexOf(QStringLiteral(": "));
+        QByteArray plain = (cut < 0 ? text : text.left(cut + 2 + kMaxHeaderValue)).toLatin1();
+        while (plain.endsWith(' ') || plain.endsWith('\t'))
+            plain.chop(1);
+        return plain;
+    }
     QString line = text;
     while (line.endsWith(u' ') || line.endsWith(u'\t'))
         line.chop(1);
@@ -240,12 +264,26 @@ void ExternalComposer::planMessage(const ExternalMessage& message, const Attachm
 // charset stays as it was named.
 void ExternalComposer::chooseCharset(const ExternalMessage& message, const AttachmentSlots& attachmentSlots)
 {
+    const CharsetFit fit(message.MimeChar, message.Charset);
     MessageCharset chosen{message.MimeChar, message.Charset, false};
     if (!m_events.feedData)
-        chosen = messageCharsetFor(message.MimeChar, message.Charset, charsetTexts(message, attachmentSlots));
+        chosen = fit.chosen(textsFit(message, attachmentSlots, fit));
     m_charset = chosen.charset;
     m_charsetName = chosen.name.toLatin1();
     m_utf8Fallback = chosen.utf8Fallback;
+}
+
+bool ExternalComposer::textsFit(const ExternalMessage& message, const AttachmentSlots& attachmentSlots,
+                                const CharsetFit& fit) const
+{
+    return fit.fits(message.FROM_Name) && fit.fits(message.Subject) && namesFit(message.ListTo, fit)
+           && namesFit(message.Listcc, fit) && fit.fitsAll(message.Headers) && linesFit(message.MailText, false, fit)
+           && linesFit(message.HtmlText, true, fit) && fileNamesFit(message, attachmentSlots, fit);
+}
+
+bool ExternalComposer::linesFit(const QStringList& lines, bool html, const CharsetFit& fit) const
+{
+    return m_cache ? m_cache->linesFit(lines, html, fit) : fit.fitsAll(lines);
 }
 
 // A single-part message has no boundary and needs no random values at all.
@@ -271,45 +309,74 @@ std::shared_ptr<ComposedBody> ExternalComposer::body(const QStringList& lines, b
                    : composeBody(lines, m_charset, html, charsetName);
 }
 
+// The header block, written as one step: the lines that are not the recipient's own come as the message
+// before wrote them when their texts are the same.
 void ExternalComposer::planHeaders(const ExternalMessage& message)
 {
-    addLine("From: " + headerText(displayName(message.FROM_Name), 6) + " <" + message.FROM_Address.toUtf8() + '>');
-    const auto addRecipients = [&](const QStringList& list, const QByteArray& field) {
-        for (const QString& item : list) {
-            const qsizetype bar = item.indexOf(u'|');
-            const QByteArray address = (bar < 0 ? item : item.left(bar)).toUtf8();
-            const QString name = bar < 0 ? QString() : item.mid(bar + 1);
-            addLine(name.isEmpty() ? field + '<' + address + '>'
-                                   : field + headerText(name, field.size()) + " <" + address + '>');
-        }
-    };
-    addRecipients(message.ListTo, "To: ");
-    addRecipients(message.Listcc, "cc: ");
+    QByteArray block;
+    block.reserve(1024);
+    appendLine(block, keptHeader(FromSlot, message.FROM_Name, message.FROM_Address, [&] {
+        return "From: " + headerText(displayName(message.FROM_Name), 6) + " <" + message.FROM_Address.toUtf8() + '>';
+    }));
+    appendRecipients(block, message.ListTo, "To: ");
+    appendRecipients(block, message.Listcc, "cc: ");
     if (!message.Subject.isEmpty())
-        addLine(EncodeHeaderLine("Subject: " + message.Subject, m_charset, m_coding));
-    addLine("MIME-Version: 1.0");
-    for (const QString& header : message.Headers)
-        addLine(EncodeHeaderLine(header, m_charset, m_coding));
-
-    if (!m_boundaries.isEmpty()) {
-        const QByteArray type = (m_flags & AttachmentsFlag)              ? "mixed"
-                                : m_flags == (HtmlFlag | PicturesFlag) ? "related"
-                                                                         : "alternative";
-        m_index = 0;
-        // No charset parameter: RFC 2046 defines none for multipart types.
-        addLine("Content-Type: multipart/" + type + ';');
-        if (type == "related") {
-            addLine(" boundary=" + quoted(m_boundaries[0]) + ';');
-            addLine(" type=\"text/html\"");                // RFC 2387 section 3.1: the root part's type
-        } else {
-            addLine(" boundary=" + quoted(m_boundaries[0]));
-        }
-    } else {
-        addLine("Content-Type: " + message.Content_Type.toLatin1() + "; charset=" + quoted(m_charsetName));
-        if (((m_flags & HtmlFlag) ? m_htmlBody : m_textBody)->encoded)
-            addLine("Content-Transfer-Encoding: quoted-printable");
+        appendLine(block, keptHeader(SubjectSlot, message.Subject, {}, [&] {
+            return EncodeHeaderLine("Subject: " + message.Subject, m_charset, m_coding);
+        }));
+    appendLine(block, "MIME-Version: 1.0");
+    for (qsizetype i = 0; i < message.Headers.size(); ++i) {
+        const QString& header = message.Headers[i];
+        appendLine(block, keptHeader(FirstExtraSlot + i, header, {},
+                                     [&] { return EncodeHeaderLine(header, m_charset, m_coding); }));
     }
-    addLine({});
+    appendContentType(block, message);
+    appendLine(block, {});
+    m_steps.push_back(std::move(block));
+}
+
+void ExternalComposer::appendRecipients(QByteArray& block, const QStringList& list, QByteArrayView field) const
+{
+    for (const QString& item : list) {
+        const qsizetype bar = item.indexOf(u'|');
+        const QByteArray address = (bar < 0 ? QStringView(item) : QStringView(item).first(bar)).toUtf8();
+        const QString name = bar < 0 ? QString() : item.mid(bar + 1);
+        block.append(field);
+        if (name.isEmpty())
+            block.append('<').append(address).append('>');
+        else
+            block.append(headerText(name, field.size())).append(" <").append(address).append('>');
+        block.append("\r\n");
+    }
+}
+
+void ExternalComposer::appendContentType(QByteArray& block, const ExternalMessage& message)
+{
+    if (m_boundaries.isEmpty()) {
+        block.append("Content-Type: ").append(message.Content_Type.toLatin1()).append("; charset=\"");
+        appendLine(block.append(m_charsetName).append('"'), {});
+        if (((m_flags & HtmlFlag) ? m_htmlBody : m_textBody)->encoded)
+            appendLine(block, "Content-Transfer-Encoding: quoted-printable");
+        return;
+    }
+    const QByteArray type = (m_flags & AttachmentsFlag)              ? "mixed"
+                            : m_flags == (HtmlFlag | PicturesFlag) ? "related"
+                                                                     : "alternative";
+    m_index = 0;
+    // No charset parameter: RFC 2046 defines none for multipart types.
+    appendLine(block, "Content-Type: multipart/" + type + ';');
+    if (type == "related") {
+        appendLine(block, " boundary=" + quoted(m_boundaries[0]) + ';');
+        appendLine(block, " type=\"text/html\"");          // RFC 2387 section 3.1: the root part's type
+    } else {
+        appendLine(block, " boundary=" + quoted(m_boundaries[0]));
+    }
+}
+
+QByteArray ExternalComposer::keptHeader(qsizetype slot, const QString& text, const QString& more,
+                                        const std::function<QByteArray()>& encode) const
+{
+    return m_cache ? m_cache->headerLine(slot, text, more, headerEncoding(m_charset, m_coding), encode) : encode();
 }
 
 void ExternalComposer::planTextPart()
@@ -520,6 +587,7 @@ QByteArray ExternalComposer::headerText(const QString& text, qsizetype firstLine
 
 QByteArray ExternalComposer::nextBlock()
 {
+    m_stream.reserve(kBlockReserve);
     while (!m_steps.empty() && m_stream.size() < kBlockTarget) {
         if (!runStep(m_steps.front()))
             continue;

@@ -78,7 +78,9 @@ QByteArray MakeBoundary(QRandomGenerator& random);
 class ExternalComposer {
 public:
     // seed drives the boundaries (drawn from the system only when the message has any); the callbacks must
-    // not destroy the composer. With a cache, unchanged bodies and files come from it and new ones go in.
+    // not destroy the composer. With a cache (the sender's for the whole run), what did not change since the
+    // message before (bodies, files, the charset verdict of the bodies, header lines other than the
+    // recipient's) comes from it, and what is new goes in.
     ExternalComposer(const ExternalMessage& message, const AttachmentSlots& attachmentSlots, ComposerEvents events,
                      std::optional<quint32> seed = std::nullopt, ComposerPartCache* cache = nullptr);
     ~ExternalComposer();
@@ -132,12 +134,21 @@ private:
     };
     using Step = std::variant<QByteArray, Body, Feed, FilePart>;
 
+    // Positions of the header lines kept between messages (ComposerPartCache::headerLine).
+    enum HeaderSlot { FromSlot, SubjectSlot, FirstExtraSlot };
+
     void chooseCharset(const ExternalMessage& message, const AttachmentSlots& attachmentSlots);
+    bool textsFit(const ExternalMessage& message, const AttachmentSlots& attachmentSlots, const CharsetFit& fit) const;
+    bool linesFit(const QStringList& lines, bool html, const CharsetFit& fit) const;
     void planMessage(const ExternalMessage& message, const AttachmentSlots& attachmentSlots,
                      std::optional<quint32> seed);
     void planBoundaries(std::optional<quint32> seed);
     std::shared_ptr<ComposedBody> body(const QStringList& lines, bool html, const QString& charsetName) const;
     void planHeaders(const ExternalMessage& message);
+    void appendRecipients(QByteArray& block, const QStringList& list, QByteArrayView field) const;
+    void appendContentType(QByteArray& block, const ExternalMessage& message);
+    QByteArray keptHeader(qsizetype slot, const QString& text, const QString& more,
+                          const std::function<QByteArray()>& encode) const;
     void planTextPart();
     void planHtmlPart(const ExternalMessage& message);
     void planAttachments(const ExternalMessage& message, const AttachmentSlots& attachmentSlots);

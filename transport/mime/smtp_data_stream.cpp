@@ -2,7 +2,21 @@
 
 #include "transport/mime/smtp_data_stream.h"
 
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// The first CR or LF in [from, end), or end: memchr's fast scan, as most runs are whole lines.
+const char* lineEnd(const char* from, const char* end)
+{
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+    const char* limit = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', size_t(limit - from)));
+    return cr ? cr : limit;
+}
+
+}  // namespace
 
 void SmtpDataStream::append(QByteArrayView bytes)
 {
@@ -30,9 +44,7 @@ void SmtpDataStream::append(QByteArrayView bytes)
             m_out.append('.');
         m_atLineStart = false;
         // Copy the run up to the next line end in one go.
-        const char* runEnd = p;
-        while (runEnd < end && *runEnd != '\r' && *runEnd != '\n')
-            ++runEnd;
+        const char* runEnd = lineEnd(p, end);
         m_out.append(p, runEnd - p);
         p = runEnd;
     }

@@ -29,6 +29,8 @@ public:
     QByteArrayView writtenSince(qsizetype from) const { return QByteArrayView(m_out).sliced(from); }
 
     qsizetype size() const { return m_out.size(); }
+    // Room for bytes of stream, so appending does not grow the buffer step by step.
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
     // Hands over what was written so far and starts an empty buffer.
     QByteArray take();
 

@@ -12,6 +12,7 @@
 #include "transport/mime/charsets.h"
 #include "transport/mime/message_charset.h"
 #include "transport/smtp/mx_cache.h"
+#include "transport/smtp/relay_message_plan.h"
 #include "transport/smtp/smtp_cli.h"
 
 #include <QObject>
@@ -90,7 +91,7 @@ public:
 
     QString Signon;                     // HELO argument; empty: defaultHeloName (helo_name.h)
     QString From;                       // envelope sender and Reply-To
-    QString HeaderFrom;                 // From header
+    QString HeaderFrom;                 // From header (read when a run starts, like charSet)
     QString charSet = QStringLiteral("iso-8859-1");   // charset of the texts, which are converted to it
     TContentType ContentType = ctPlainText;
     QString HdrMailDomain;              // domain inside the Message-ID, and the HELO default for a short host name
@@ -141,9 +142,6 @@ private:
     bool runInProgress() const;
     QStringList loadDnsServers() const;
     void checkAttachments() const;
-    static QList<QByteArray> encodeLines(const QStringList& lines, TMimeChar charset);
-    MessageCharset charsetFor(const QString& headerTo, const QString& subject, const QStringList& body,
-                              const QStringList& htm, const Recipient& recipient) const;
     void startWorkers();
     int watchdogPeriod() const;
     void watchdogTimeout();
@@ -172,9 +170,7 @@ private:
     QStringList m_dnsServers;
     MxCache m_mxCache;                   // MX answers of this run
     QString m_hostName;                  // this machine's name, read once per run
-    TMimeChar m_charset = TMimeChar::ISO_8859_1;
-    QStringList m_wrappedBody;           // Body wrapped once per run
-    QList<QByteArray> m_encodedBody;     // and converted to charSet
+    RelayMessagePlan m_plan;             // the texts every message of the run shares, planned once
     bool m_utf8Fallback = false;
     std::shared_ptr<MimePartCache> m_partCache;  // the parts the run's messages share, built once
     long m_zoneOffset = 0;               // the UTC offset read when the run started, in every message's Date
