@@ -52,7 +52,8 @@ PieceRun tableRows(QByteArrayView bytes, int number, qsizetype maxRead, qsizetyp
     buffer.reset(&source);
     PieceRun run;
     const PieceModeRowSink sink = [&](const QStringList& row) {
-        run.rows << row;
+        if (!row.isEmpty())   // a row without a value
+            run.rows << row;
         return true;
     };
     run.rowsCut = tableRowsInPieces(buffer, number, sink, holdLimit).rowsCut;
@@ -67,7 +68,8 @@ PieceRun delimitedRows(QByteArrayView bytes, DelimitedRule rule, qsizetype maxRe
     buffer.reset(&source);
     PieceRun run;
     const PieceModeRowSink sink = [&](const QStringList& row) {
-        run.rows << row;
+        if (!row.isEmpty())   // a row without a value
+            run.rows << row;
         return true;
     };
     run.rowsCut = delimitedRowsInPieces(buffer, ';', rule, sink, holdLimit).rowsCut;

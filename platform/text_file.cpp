@@ -197,3 +197,30 @@ bool writeTextLines(const QString& path, const QStringList& lines, QString* erro
 {
     return writeFileAtomically(path, encodeLines(lines), error);
 }
+
+bool writeTextLineStream(const QString& path, const TextLineSource& next, QString* error)
+{
+    constexpr qsizetype batchBytes = 1 << 20;
+    AtomicFile file(path);
+    bool written = file.open();
+    QByteArray batch;
+    bool first = true;
+    while (written) {
+        const std::optional<QString> line = next();
+        if (!line)
+            break;
+        if (first && line->startsWith(QChar(0xFEFF)))   // as encodeLines: reading back drops one mark
+            batch.append("\xEF\xBB\xBF");
+        first = false;
+        batch.append(line->toUtf8());
+        batch.append("\r\n", 2);
+        if (batch.size() >= batchBytes) {
+            written = file.write(batch) == batch.size();
+            batch.clear();   // keeps its capacity
+        }
+    }
+    written = written && file.write(batch) == batch.size() && file.commit();
+    if (!written && error)
+        *error = file.errorString();
+    return written;
+}

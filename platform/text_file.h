@@ -71,3 +71,7 @@ QByteArray encodeLines(const QStringList& lines);
 std::optional<QString> readTextFile(const QString& path, QString* error = nullptr);
 // lines as the file's new content (encodeLines), written as writeFileAtomically does.
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// The same for lines handed out one at a time by next (nullopt after the last), written a megabyte at a time:
+// a file of millions of lines never stands in memory whole, as lines or as bytes.
+using TextLineSource = std::function<std::optional<QString>()>;
+bool writeTextLineStream(const QString& path, const TextLineSource& next, QString* error = nullptr);

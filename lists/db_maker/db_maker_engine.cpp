@@ -231,14 +231,15 @@ private:
         return [this](qsizetype bytes) { return !m_pump.stopRequested(bytes); };
     }
 
-    // Hands the rows of one file on. Once Stop ended the reading, the bytes held end where it stopped, so no
-    // row after that is taken.
+    // Hands the rows of one file on; a row without a value only counts as work for the pump. Once Stop ended
+    // the reading, the bytes held end where it stopped, so no row after that is taken.
     PieceModeRowSink rowSink(const SlidingBuffer& buffer, const QString& name)
     {
         return [this, &buffer, name](const QStringList& row) {
             if (buffer.stopped())
                 return false;
-            emitRow(name, row);
+            if (!row.isEmpty())
+                emitRow(name, row);
             return !m_pump.stopRequested();
         };
     }

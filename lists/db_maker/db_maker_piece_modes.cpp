@@ -145,7 +145,7 @@ private:
     {
         for (const QString& line : splitLines(decode(m_buffer.text(from, to)))) {
             const QStringList values = splitDelimitedLine(line, m_delimiter, m_rule);
-            if (anyValue(values) && !m_sink(values))
+            if (!m_sink(anyValue(values) ? values : QStringList()))
                 return false;
         }
         return true;
@@ -164,7 +164,7 @@ private:
         QStringList values = splitDelimitedLine(lines.value(lines.size() - 1) + closer, m_delimiter, m_rule);
         if (!values.isEmpty())
             values.removeLast();
-        return !anyValue(values) || m_sink(values);
+        return m_sink(anyValue(values) ? values : QStringList());
     }
 
     SlidingBuffer& m_buffer;

@@ -12,7 +12,8 @@
 
 #include <functional>
 
-// Told each row; answers false to stop.
+// Told each row, and an empty list for each row or line that gives no value (so that a long stretch of them
+// still reaches the caller's Stop); answers false to stop.
 using PieceModeRowSink = std::function<bool(const QStringList& row)>;
 
 // What one file gave besides its rows.

@@ -150,16 +150,12 @@ bool saveDbMakerProject(const QString& path, const DbMakerSettings& settings, QS
     return writeTextLines(path, dbMakerProjectLines(settings), error);
 }
 
-QStringList dbMakerResultLines(const QList<QStringList>& rowsWithCaption, QChar delimiter)
+QString dbMakerResultLine(const QStringList& rowWithFileName, QChar delimiter)
 {
-    QStringList lines;
-    for (const QStringList& row : rowsWithCaption) {
-        QString line = row.value(0);
-        for (qsizetype i = 1; i < row.size(); ++i)
-            line += delimiter + row[i];
-        lines << line;
-    }
-    return lines;
+    QString line = rowWithFileName.value(0);
+    for (qsizetype i = 1; i < rowWithFileName.size(); ++i)
+        line += delimiter + rowWithFileName[i];
+    return line;
 }
 
 QString withDefaultExtension(const QString& path, const QString& extension)

@@ -25,8 +25,8 @@ bool loadDbMakerProject(const QString& path, DbMakerSettings& settings);
 // Writes the project atomically; false with *error when that fails.
 bool saveDbMakerProject(const QString& path, const DbMakerSettings& settings, QString* error = nullptr);
 
-// The lines of a result file: the file name, then each value after the delimiter.
-QStringList dbMakerResultLines(const QList<QStringList>& rowsWithCaption, QChar delimiter);
+// A line of a result file: the file name, then each value after the delimiter.
+QString dbMakerResultLine(const QStringList& rowWithFileName, QChar delimiter);
 
 // path with ".cnd" (or another extension) added when its name has none.
 QString withDefaultExtension(const QString& path, const QString& extension);

@@ -167,7 +167,7 @@ private:
                 : htmlRowValues(m_buffer.text(open, contentEnd), m_buffer.lowered(open, contentEnd), RowOpen.size(),
                                 contentEnd - open, false);
         m_result.rowsCut += cut ? 1 : 0;
-        if (values && !m_sink(*values))
+        if (!m_sink(values.value_or(QStringList())))
             m_result.stopped = true;
         return next;
     }

@@ -394,11 +394,15 @@ void TfFas::sbSaveResultsClick()
         return;
     const QString delimiter = eRz->text();
     const QChar separator = delimiter.isEmpty() ? QChar(';') : delimiter[0];
-    QStringList lines;   // one row at a time, so the list never stands in memory twice as rows
-    for (qsizetype row = 0; row < m_results->storedRows(); ++row)
-        lines << dbMakerResultLines({QStringList{m_results->fileName(row)} + m_results->values(row)}, separator);
+    qsizetype row = 0;   // the lines are made and written one at a time: the list never stands in memory twice
+    const TextLineSource nextLine = [&]() -> std::optional<QString> {
+        if (row == m_results->storedRows())
+            return std::nullopt;
+        const QStringList values = m_results->values(row);
+        return dbMakerResultLine(QStringList{m_results->fileName(row++)} + values, separator);
+    };
     QString error;
-    if (!writeTextLines(m_resultFileName, lines, &error))
+    if (!writeTextLineStream(m_resultFileName, nextLine, &error))
         ShowMessageBox(m_resultFileName + " : " + error, msl->text(MsgAttention), MB_OK | MB_ICONERROR);
 }
 

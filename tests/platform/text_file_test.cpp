@@ -155,4 +155,38 @@ TEST(TextFileTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(QDir(testHome()).entryList(QDir::Files), QStringList{"keep.txt"});   // no temporary left
 }
 
+// Lines handed to the writer one at a time make the bytes the whole list makes, across its megabyte batches;
+// a write that fails part way (a file-size limit, as a full disk) keeps the old file and asks for no more lines.
+TEST(TextFileTest, LinesWrittenOneAtATimeMakeTheSameFile)
+{
+    QStringList lines{QString(QChar(0xFEFF)) + "marked"};
+    for (int i = 0; i < 60000; ++i)
+        lines << QString::fromUtf8("zeile-grüß-%1-").arg(i).repeated(2);
+    const auto source = [&lines](qsizetype& next) {
+        return [&lines, &next]() { return next < lines.size() ? std::optional(lines[next++]) : std::nullopt; };
+    };
+    const QString path = testHome() + "stream.txt";
+    qsizetype next = 0;
+    ASSERT_TRUE(writeTextLineStream(path, source(next)));
+    EXPECT_EQ(readFileBytes(path), encodeLines(lines));
+
+    ASSERT_TRUE(writeFileAtomically(path, "old\r\n"));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString error;
+    next = 0;
+    const bool written = writeTextLineStream(path, source(next), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_LT(next, lines.size());   // stopped at the failed write
+    EXPECT_EQ(readFileBytes(path), "old\r\n");
+    EXPECT_EQ(QDir(testHome()).entryList(QDir::Files), QStringList{"stream.txt"});
+}
+
 }  // namespace

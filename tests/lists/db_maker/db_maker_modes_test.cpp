@@ -137,6 +137,58 @@ TEST(DbMakerRun, PumpIsCalledWhileALongRunGoesOn)
     EXPECT_LT(pumps, 400000 / 10);   // every few milliseconds, not per record
 }
 
+// A table or a file of lines whose rows give no value, millions of them, with one row that gives a value at
+// the end: no row reaches the list, so only the rows themselves can carry the pump and Stop there.
+struct ValuelessRowsCase {
+    const char* name;
+    bool table;
+};
+
+void PrintTo(const ValuelessRowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QByteArray valuelessRowsFile(bool table)
+{
+    constexpr int rows = 300000;   // about 5 MB: one piece of the file
+    if (table)
+        return "<table>\n" + QByteArray("<tr><td></td></tr>\n").repeated(rows) + "<tr><td>last</td></tr></table>\n";
+    return QByteArray(";\n").repeated(rows) + "last;row\n";
+}
+
+class DbMakerValuelessRows : public ::testing::TestWithParam<ValuelessRowsCase> {};
+
+// Stop set at the second pump (the first may come as the piece is read) ends the run among the rows that give
+// nothing: the pump comes while they are parsed, not only when a piece is read, and the row at the end is
+// never taken.
+TEST_P(DbMakerValuelessRows, PumpAndStopReachTheRowsThatGiveNothing)
+{
+    const QString root = testHome() + "valueless";
+    QDir().mkpath(root);
+    writeFileBytes(root + (GetParam().table ? "/rows.htm" : "/rows.txt"), valuelessRowsFile(GetParam().table));
+    DbMakerSettings settings;
+    settings.folder = root;
+    settings.searchTable = true;
+    settings.tableMode = GetParam().table;
+    settings.delimitedMode = !GetParam().table;
+    bool stop = false;
+    QList<DbMakerRow> rows;
+    DbMakerCallbacks callbacks;
+    callbacks.stop = &stop;
+    int pumps = 0;
+    callbacks.pump = [&] { stop = ++pumps >= 2; };
+    callbacks.row = [&](const DbMakerRow& row) { rows << row; };
+    const DbMakerRunResult result = runDbMaker(settings, callbacks);
+    EXPECT_TRUE(stop) << "no pump while the rows were parsed";
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(rows.isEmpty()) << rows.size() << " row(s) taken after Stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DbMakerValuelessRows,
+                         ::testing::Values(ValuelessRowsCase{"Table", true}, ValuelessRowsCase{"Delimited", false}),
+                         [](const ::testing::TestParamInfo<ValuelessRowsCase>& info) { return info.param.name; });
+
 const QByteArray tableFixture = "<html><table><tr><td>first</td></tr></table>\r\n"
                                 "<TABLE border=1>\r\n"
                                 "<tr><th>Head</th><td>A&nbsp;B</td><td class=x><b>Bold</b>\ttext</td></tr>\r\n"

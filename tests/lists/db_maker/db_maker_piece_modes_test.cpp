@@ -33,7 +33,8 @@ PieceRun tableInPieces(const QByteArray& text, int number, PieceSizes sizes,
     buffer.reset(&source);
     PieceRun run;
     const PieceModeRowSink sink = [&](const QStringList& row) {
-        run.rows << row;
+        if (!row.isEmpty())   // a row without a value
+            run.rows << row;
         return true;
     };
     run.rowsCut = tableRowsInPieces(buffer, number, sink, holdLimit).rowsCut;
@@ -48,7 +49,8 @@ PieceRun delimitedInPieces(const QByteArray& text, DelimitedRule rule, PieceSize
     buffer.reset(&source);
     PieceRun run;
     const PieceModeRowSink sink = [&](const QStringList& row) {
-        run.rows << row;
+        if (!row.isEmpty())   // a row without a value
+            run.rows << row;
         return true;
     };
     run.rowsCut = delimitedRowsInPieces(buffer, ';', rule, sink, holdLimit).rowsCut;

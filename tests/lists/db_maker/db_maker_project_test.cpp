@@ -121,7 +121,8 @@ TEST(DbMakerProject, ValuesTheFileCannotHoldAreNamedAndNeverShiftOthers)
 
 TEST(DbMakerProject, ResultLinesAndNames)
 {
-    EXPECT_EQ(dbMakerResultLines({{"a.htm", "x", ""}, {"b.txt"}}, ';'), (QStringList{"a.htm;x;", "b.txt"}));
+    EXPECT_EQ(dbMakerResultLine({"a.htm", "x", ""}, ';'), QStringLiteral("a.htm;x;"));
+    EXPECT_EQ(dbMakerResultLine({"b.txt"}, ';'), QStringLiteral("b.txt"));
     EXPECT_EQ(defaultResultFileName("/p/list.cnd"), QStringLiteral("/p/list.txt"));
     EXPECT_EQ(withDefaultExtension("/p.d/name", ".cnd"), QStringLiteral("/p.d/name.cnd"));
     EXPECT_EQ(withDefaultExtension("/p/name.x", ".cnd"), QStringLiteral("/p/name.x"));
