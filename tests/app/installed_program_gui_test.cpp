@@ -1,7 +1,7 @@
 // The program installed with cmake --install into a prefix the user cannot write, started as an ordinary user
 // (nobody, when the tests run as root) with a home of its own: it keeps its settings in $XDG_CONFIG_HOME/sorvanta,
-// and a setting changed there outlives the next run, which rewrites the file. The desktop entry passes
-// desktop-file-validate and names an installed program and icon.
+// and a setting changed there outlives the next run, which rewrites the file; it loads its web-engine module from
+// the install. The desktop entry passes desktop-file-validate and names an installed program and icon.
 
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -77,6 +77,8 @@ protected:
 
     void TearDown() override
     {
+        program.kill();
+        program.waitForFinished(10000);
         // root.remove() needs the prefix writable again; files the ordinary user made are root's to remove.
         QDirIterator folders(root.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                              QDirIterator::Subdirectories);
@@ -84,9 +86,9 @@ protected:
             ::chmod(QFile::encodeName(folders.next()).constData(), 0755);
     }
 
-    // Starts the installed program as the ordinary user, offscreen, quitting at once (the probe closes the main
-    // window and answers the quit question Yes), and waits for its end; the boxes it showed in *boxes.
-    void runOnce(QString* boxes)
+    // Starts the installed program as the ordinary user, offscreen; the probe writes down the boxes it shows and,
+    // with quit, closes the main window at once and answers the quit question Yes.
+    void start(const QStringList& arguments, bool quit)
     {
         QFile::remove(boxesFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -99,17 +101,23 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LD_PRELOAD"), probe);
         environment.insert(QStringLiteral("SORVANTA_TEST_BOXES"), boxesFile);
-        environment.insert(QStringLiteral("SORVANTA_TEST_QUIT"), QStringLiteral("1"));
-        QProcess program;
+        if (quit)
+            environment.insert(QStringLiteral("SORVANTA_TEST_QUIT"), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         const QString executable = prefix + "/bin/sorvanta";
         if (asRoot)
             program.start(QStringLiteral("setpriv"),
-                          {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", executable});
+                          QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", executable} + arguments);
         else
-            program.start(executable, {});
+            program.start(executable, arguments);
         ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+    }
+
+    // Runs the installed program once, quitting at once, to its end; the boxes it showed in *boxes.
+    void runOnce(QString* boxes)
+    {
+        ASSERT_NO_FATAL_FAILURE(start({}, true));
         const bool ended = waitUntil([&] { return program.state() == QProcess::NotRunning; }, processTimeoutMs);
         const QString output = QString::fromLocal8Bit(program.readAll());
         if (!ended) {
@@ -132,6 +140,7 @@ protected:
     const QString runtime = user + "/runtime";
     const QString probe = root.path() + "/message_box_probe.so";
     const QString boxesFile = user + "/boxes.txt";
+    QProcess program;
 };
 
 const QString quitQuestion = QStringLiteral("Attention\tDo you want to quit the program?\n");
@@ -167,6 +176,30 @@ TEST_F(InstalledProgramTest, KeepsItsSettingsInTheConfigFolderAcrossRuns)
     EXPECT_EQ(boxes.toStdString(), quitQuestion.toStdString());
     EXPECT_NE(inodeOf(folder + "setupkrn.ini"), edited) << "the settings were not written again";
     EXPECT_EQ(readFileBytes(folder + "setupkrn.ini"), settings);
+}
+
+// An HTML project opened from the command line asks for the page at once: the installed program loads the
+// web-engine module from the install (not from beside itself, where it is not) and says nothing is missing.
+TEST_F(InstalledProgramTest, LoadsItsWebEngineModuleFromTheInstall)
+{
+    const QString project = user + "/Mailing.eml";
+    writeFileBytes(project, "[Common]\r\nSubject=Hello\r\nHtml=1\r\n");
+    writeFileBytes(user + "/Mailing.htm", "<html><body><p>kept</p></body></html>\r\n");
+    ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("-v"), project, QStringLiteral("editor")}, false));
+    const QString module = QStringLiteral("/sorvanta_html_engine.so\n");
+    const auto maps = [&] { return readFileBytes(QStringLiteral("/proc/%1/maps").arg(program.processId())); };
+    const bool loaded = waitUntil([&] {
+        return program.state() != QProcess::Running || QFile::exists(boxesFile)
+               || QString::fromLatin1(maps()).contains(module);
+    }, processTimeoutMs);
+    const QString mapped = QString::fromLatin1(maps());
+    ASSERT_TRUE(loaded && program.state() == QProcess::Running)
+        << QString::fromLocal8Bit(program.readAll()).toStdString();
+    const qsizetype at = mapped.indexOf(module);
+    ASSERT_GE(at, 0);
+    const qsizetype lineStart = mapped.lastIndexOf(u'\n', at) + 1;
+    EXPECT_TRUE(mapped.mid(lineStart, at - lineStart).contains(" " + prefix + "/")) << mapped.toStdString();
+    EXPECT_FALSE(QFile::exists(boxesFile)) << readFileBytes(boxesFile).constData();
 }
 
 TEST_F(InstalledProgramTest, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon)
