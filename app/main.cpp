@@ -69,6 +69,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TAboutForm> splash(ShowSplash());
     QApplication::setApplicationName(QStringLiteral("Sorvanta"));
+    QApplication::setDesktopFileName(QStringLiteral("sorvanta"));   // the installed desktop entry and its icon
     QApplication::setApplicationVersion(QLatin1String(SorvantaVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/sorvanta.png")));
 

@@ -6,6 +6,7 @@
 
 namespace {
 Clock* g_installed = nullptr;
+Clock::MovedListener g_movedListener = nullptr;
 }
 
 QDateTime Clock::now() const
@@ -35,6 +36,11 @@ void Clock::setInstance(Clock* clock)
     g_installed = clock;
 }
 
+void Clock::setMovedListener(MovedListener listener)
+{
+    g_movedListener = listener;
+}
+
 ManualClock::ManualClock(const QDateTime& start) : m_now(start)
 {
 }
@@ -43,6 +49,8 @@ void ManualClock::advance(qint64 milliseconds)
 {
     m_now = m_now.addMSecs(milliseconds);
     m_tick += milliseconds;
+    if (g_movedListener)
+        g_movedListener();
 }
 
 void ManualClock::setNow(const QDateTime& now)

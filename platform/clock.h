@@ -1,6 +1,7 @@
 // The one clock of the program: wall time (now) and a millisecond tick count, in place of Now and
 // GetTickCount. Code that schedules, paces or times out asks Clock::instance(); tests install a ManualClock
-// so schedulers, watchdogs and countdowns run without waiting. Timers themselves stay QTimer.
+// so schedulers, watchdogs and countdowns run without waiting. Timers themselves stay QTimer; a wait that paces
+// work by the clock is a ClockAlarm (platform/clock_alarm.h), which a ManualClock rings as it advances.
 #pragma once
 
 #include <QDateTime>
@@ -18,6 +19,10 @@ public:
     static Clock& instance();
     // Installs clock (not owned) as the program's clock; nullptr restores the system clock.
     static void setInstance(Clock* clock);
+
+    // Called each time a ManualClock advances (the clock alarms install theirs, platform/clock_alarm.h).
+    using MovedListener = void (*)();
+    static void setMovedListener(MovedListener listener);
 };
 
 // A clock that moves only when told to; for tests.
@@ -27,7 +32,7 @@ public:
     QDateTime now() const override { return m_now; }
     qint64 secondsSinceEpoch() const override { return m_now.toSecsSinceEpoch(); }
     qint64 tickCount() const override { return m_tick; }
-    void advance(qint64 milliseconds);
+    void advance(qint64 milliseconds);   // also rings the alarms now due (platform/clock_alarm.h)
     void setNow(const QDateTime& now);   // moves wall time only; the tick count stays monotonic
 
 private:

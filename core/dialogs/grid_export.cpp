@@ -78,14 +78,14 @@ QString failureReason(const QString& path, lxw_error error, int systemError)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
-// A new workbook beside the send logs ("logs/export_dd-mm-yy_hh-nn-ss.xlsx" in the program folder), where the
+// A new workbook beside the send logs ("export_dd-mm-yy_hh-nn-ss.xlsx" in the log folder), where the
 // user finds it again when no program opens it; empty when the folder cannot be made.
 QString newWorkbookPath()
 {
-    const QString folder = programFolderPath() + QStringLiteral("logs");
+    const QString folder = programLogFolderPath();
     if (!QDir().mkpath(folder))
         return QString();
-    const QString stem = folder + QStringLiteral("/export_")
+    const QString stem = folder + QStringLiteral("export_")
                          + Clock::instance().now().toString(QStringLiteral("dd-MM-yy_hh-mm-ss"));
     QString path = stem + QStringLiteral(".xlsx");
     for (int copy = 2; QFile::exists(path); ++copy)

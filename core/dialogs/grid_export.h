@@ -35,7 +35,7 @@ using SpreadsheetOpener = std::function<bool(const QString& path, const std::fun
 // Tests install their own opener; nullptr restores the desktop's (xdg-open, failing on its exit status).
 void setSpreadsheetOpener(SpreadsheetOpener opener);
 
-// Writes rows to a new workbook in the program folder's "logs" and opens it. When writing fails, shows
+// Writes rows to a new workbook in the log folder (platform/program_folder.h) and opens it. When writing fails, shows
 // failureText and below it the reason, with caption (the window's own message texts) and an error icon; when
 // nothing opens the workbook, now or later, the same message followed by the workbook's path. Answers whether
 // the workbook was written and its opener started.

@@ -5,6 +5,7 @@
 #include "core/editor/html_engine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QOpenGLContext>
@@ -59,12 +60,20 @@ HtmlEngineFactory* load(const QString& path, QString* error)
 
 }  // namespace
 
+// Beside the executable in a build folder; in the install's module folder (<prefix>/lib/sorvanta) once
+// installed. When neither holds it, the file beside the executable is the one named as missing.
 QString HtmlEngineModule::filePath()
 {
     const QString named = qEnvironmentVariable("SORVANTA_HTML_ENGINE");
     if (!named.isEmpty())
         return named;
-    return QCoreApplication::applicationDirPath() + u'/' + QLatin1String(SORVANTA_HTML_ENGINE_FILE_NAME);
+    const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
+    const QString fileName = QLatin1String(SORVANTA_HTML_ENGINE_FILE_NAME);
+    const QString installed = QDir::cleanPath(programFolder + QLatin1String(SORVANTA_MODULE_FOLDER_FROM_PROGRAM)
+                                              + u'/' + fileName);
+    if (!QFileInfo(programFolder + fileName).isFile() && QFileInfo(installed).isFile())
+        return installed;
+    return programFolder + fileName;
 }
 
 HtmlEngineFactory* HtmlEngineModule::factory(QString* error)

@@ -18,6 +18,7 @@
 #include "core/base/window_host.h"
 #include "core/base/tool_commands.h"
 #include "core/base/user_messages.h"
+#include "platform/program_folder.h"
 #include "platform/widgets/drop_down_accessible.h"
 #include "platform/widgets/file_dialog_names.h"
 #include "platform/widgets/focused_editor.h"
@@ -98,7 +99,8 @@ QString menuCaption(const QString& text)
 
 QString helpFilePath()
 {
-    return ProgramFolder() + QStringLiteral("merge.hlp");
+    const QString shipped = shippedFilePath(QStringLiteral("merge.hlp"));
+    return shipped.isEmpty() ? ProgramFolder() + QStringLiteral("merge.hlp") : shipped;
 }
 
 TMainForm::TMainForm(const CommandLineRequest& commandLine, QWidget* parent)

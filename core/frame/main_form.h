@@ -123,5 +123,6 @@ private:
 
 extern TMainForm* MainForm;
 
-// Program folder + "merge.hlp", the help file that the Help command opens.
+// "merge.hlp", the help file that the Help command opens: a shipped one (platform/program_folder.h), else the
+// program folder's.
 QString helpFilePath();

@@ -14,7 +14,7 @@ namespace {
 
 QStringList foldersTheProgramWrites()
 {
-    QStringList folders = {programFolderPath(), programFolderPath() + QStringLiteral("logs"), DefaultIniInfo.PathPro};
+    QStringList folders = {programFolderPath(), programLogFolderPath(), DefaultIniInfo.PathPro};
     ReopenList reopen;
     reopen.load();
     for (const QString& project : reopen.paths())

@@ -8,6 +8,7 @@
 #include "core/base/text_helpers.h"
 #include "platform/file_mask.h"
 #include "platform/ini_file.h"
+#include "platform/program_folder.h"
 #include "platform/text_file.h"
 
 #include <QDir>
@@ -130,9 +131,28 @@ void writeTemplateEntries(IniFile& file, const QString& section, const QObject* 
     }
 }
 
-QStringList programFolderFiles()
+QStringList filesOf(const QString& folder)
 {
-    return QDir(ProgramFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// "<language>.lan" in folder in whatever letter case it exists; empty when it does not.
+QString languageFileIn(const QString& folder, const QString& language)
+{
+    const QString wanted = language + QStringLiteral(".lan");
+    if (QFileInfo(folder + wanted).isFile())
+        return folder + wanted;
+    for (const QString& fileName : filesOf(folder))
+        if (fileName.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder + fileName;
+    return {};
+}
+
+// The template is written, so it stays in the program folder even where a shipped one exists.
+QString languageTemplatePath()
+{
+    const QString found = languageFileIn(ProgramFolder(), QLatin1String(templateLanguage));
+    return found.isEmpty() ? ProgramFolder() + QLatin1String(templateLanguage) + QStringLiteral(".lan") : found;
 }
 
 }  // namespace
@@ -195,10 +215,13 @@ QStringList ListLanguageFiles()
 {
     const QString templateName = QLatin1String(templateLanguage) + QStringLiteral(".lan");
     QStringList names;
-    for (const QString& fileName : programFolderFiles()) {
-        const QString name = fileName.chopped(4).toLower();
-        if (matchesFileMask(fileName, QStringLiteral("*.lan")) && fileName.toLower() != templateName && !name.isEmpty())
-            names << name;
+    for (const QString& folder : shippedFileFolders()) {
+        for (const QString& fileName : filesOf(folder)) {
+            const QString name = fileName.chopped(4).toLower();
+            if (matchesFileMask(fileName, QStringLiteral("*.lan")) && fileName.toLower() != templateName
+                && !name.isEmpty())
+                names << name;
+        }
     }
     names.sort();
     names.removeDuplicates();
@@ -207,21 +230,19 @@ QStringList ListLanguageFiles()
 
 QString languageFilePath(const QString& language)
 {
-    const QString wanted = language + QStringLiteral(".lan");
-    const QString exact = ProgramFolder() + wanted;
-    if (QFileInfo(exact).isFile())
-        return exact;
-    for (const QString& fileName : programFolderFiles())
-        if (fileName.compare(wanted, Qt::CaseInsensitive) == 0)
-            return ProgramFolder() + fileName;
-    return exact;
+    for (const QString& folder : shippedFileFolders()) {
+        const QString found = languageFileIn(folder, language);
+        if (!found.isEmpty())
+            return found;
+    }
+    return ProgramFolder() + language + QStringLiteral(".lan");
 }
 
 void TranslateForm(QWidget* window)
 {
     if (DefaultIniInfo.LangInit && DefaultIniInfo.LangFile == QLatin1String(templateLanguage)) {
         QString error;
-        if (!WriteLanguageTemplate(window, languageFilePath(QLatin1String(templateLanguage)), &error))
+        if (!WriteLanguageTemplate(window, languageTemplatePath(), &error))
             qWarning("language template not written: %s", qUtf8Printable(error));
     }
     if (DefaultIniInfo.LangOn)

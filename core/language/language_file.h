@@ -41,11 +41,12 @@ void LoadLanguage(QWidget* window, const QString& fileName);
 // sections and keys stay. False with *error when the file cannot be written.
 bool WriteLanguageTemplate(QWidget* window, const QString& fileName, QString* error = nullptr);
 
-// The language names of the program folder's ".lan" files (any letter case), lower-cased, sorted, without
-// duplicates; the template "language.lan" is left out.
+// The language names of the ".lan" files (any letter case) in the program folder and the other folders of
+// shipped files (platform/program_folder.h), lower-cased, sorted, without duplicates; the template
+// "language.lan" is left out.
 QStringList ListLanguageFiles();
-// The file of language in the program folder: "<language>.lan" in whatever letter case it exists, else that
-// name as it is.
+// The file of language: "<language>.lan" in whatever letter case it exists, in the first folder of shipped files
+// that holds it, else that name as it is in the program folder.
 QString languageFilePath(const QString& language);
 
 // A new window's translation: writes its template while the settings ask for one, then applies the chosen

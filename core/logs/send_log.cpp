@@ -63,7 +63,7 @@ SendLog::SendLog(ErrorReporter reporter) : m_reporter(std::move(reporter))
 
 bool SendLog::OpenSendLog()
 {
-    const QString folder = programFolderPath() + QStringLiteral("logs");
+    const QString folder = programLogFolderPath();
     if (!QDir().mkpath(folder)) {
         reportFailure(folder + QStringLiteral(": the folder cannot be made"));
         return false;
@@ -71,7 +71,7 @@ bool SendLog::OpenSendLog()
     const QString name = QStringLiteral("send_%1.log")
                              .arg(Clock::instance().now().toString(QStringLiteral("dd-MM-yy_hh-mm-ss")));
     AppendingFile file;
-    if (!file.open(folder + QLatin1Char('/') + name)) {
+    if (!file.open(folder + name)) {
         reportFailure(file.fileName() + QStringLiteral(": ") + file.errorString());
         return false;
     }

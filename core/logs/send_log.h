@@ -1,6 +1,7 @@
-// SendLog: the send log of one sending window. Each run writes "logs/send_dd-mm-yy_hh-nn-ss.log" in the
-// program folder, named by the time its first line was written; every line is the time "hh:nn:ss", ";" and
-// the ";"-joined fields of one result, CR LF, appended at once (UTF-8), whole or not at all. A failure to make or
+// SendLog: the send log of one sending window. Each run writes "send_dd-mm-yy_hh-nn-ss.log" in the log folder
+// (the program folder's "logs", or $XDG_STATE_HOME/sorvanta/logs: platform/program_folder.h), named by the
+// time its first line was written; every line is the time "hh:nn:ss", ";" and the ";"-joined fields of one
+// result, CR LF, appended at once (UTF-8), whole or not at all. A failure to make or
 // write the file is reported once per run with the file and the system's reason and never stops the mailing;
 // the next line tries again.
 #pragma once
@@ -30,7 +31,7 @@ public:
     explicit SendLog(ErrorReporter reporter);
     Q_DISABLE_COPY_MOVE(SendLog)
 
-    // Makes the folder "logs" and this run's file (created empty when absent; a second run within the same
+    // Makes the log folder and this run's file (created empty when absent; a second run within the same
     // second appends to it) and stores its name in ProjectIniInfo.LogFile. False when either cannot be made.
     bool OpenSendLog();
     // Appends the time of day, ";" and text as one line, opening the log first when this run has none yet.

@@ -85,9 +85,7 @@ int pacingInterval(int connections)
 ListVerifier::ListVerifier(StringGrid& grid, const TMsgLanguage& messages, QObject* parent)
     : QObject(parent), m_grid(grid), m_messages(messages)
 {
-    m_paceTimer.setTimerType(Qt::PreciseTimer);   // a coarse timer would fire up to 5% late
-    m_paceTimer.setSingleShot(true);
-    connect(&m_paceTimer, &QTimer::timeout, this, &ListVerifier::paceTick);
+    connect(&m_paceAlarm, &ClockAlarm::rang, this, &ListVerifier::paceTick);
     m_watchTimer.setInterval(WatchIntervalMs);
     connect(&m_watchTimer, &QTimer::timeout, this, &ListVerifier::watchTick);
 }
@@ -161,21 +159,19 @@ void ListVerifier::start(bool resume, const VerifySettings& settings)
     }
     m_running = true;
     m_launching = true;
-    m_paceClock.start();
+    m_paceStart = Clock::instance().tickCount();
     m_paceTicks = 0;
     schedulePaceTick();
     m_watchTimer.start();
 }
 
 // A repeating timer of 1 ms fires about every 1.1 ms, and each late tick is lost for good. Ticks are kept
-// to a fixed schedule instead: the wait for tick k is measured from the start of the run, so a late tick
+// to a fixed schedule instead: tick k is due k intervals after the start of the run, so a late tick
 // shortens the next wait and the ticks keep their average pace. Still at most one launch a tick.
 void ListVerifier::schedulePaceTick()
 {
     ++m_paceTicks;
-    const qint64 dueNs = m_paceTicks * pacingInterval(m_settings.connections) * 1'000'000;
-    const qint64 waitNs = std::max<qint64>(0, dueNs - m_paceClock.nsecsElapsed());
-    m_paceTimer.start(int((waitNs + 500'000) / 1'000'000));   // to the nearest millisecond
+    m_paceAlarm.start(m_paceStart + m_paceTicks * pacingInterval(m_settings.connections));
 }
 
 void ListVerifier::paceTick()
@@ -364,7 +360,7 @@ void ListVerifier::finish()
 {
     if (!m_running)
         return;
-    m_paceTimer.stop();
+    m_paceAlarm.stop();
     m_watchTimer.stop();
     for (auto& [row, pending] : m_queries) {
         pending.query->OnRequestDone = nullptr;

@@ -3,14 +3,15 @@
 // new query per pacing tick, and answers repeated domains from caches of good and bad domains. An answer
 // means what it means to the relay (transport/net/mail_exchangers.h): a domain without MX records is asked
 // for its address (implicit MX), a null MX takes no mail, and an error code of the server says nothing of
-// the domain. Time-outs are measured on Clock::instance() and written to the verification log. Also the
+// the domain. The pace and the time-outs are measured on Clock::instance(); time-outs are written to the
+// verification log. Also the
 // deletion of unavailable rows from the list and the lines of the results file. A lost datagram is sent
 // again by TDnsQuery within the time-out; there is no second DNS server.
 #pragma once
 
 #include "platform/appending_file.h"
+#include "platform/clock_alarm.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QHash>
 #include <QString>
@@ -160,9 +161,9 @@ private:
     QHash<QString, QString> m_goodDomains;   // lower-cased domain -> the comment its later rows get
     QHash<QString, QString> m_badDomains;
     std::map<int, PendingQuery> m_queries;   // by row
-    QTimer m_paceTimer;             // one launch a tick (single shot, re-armed by schedulePaceTick)
-    QElapsedTimer m_paceClock;      // since the run started; tick k is due at k pacing intervals
-    qint64 m_paceTicks = 0;
+    ClockAlarm m_paceAlarm;         // one launch a tick (re-armed by schedulePaceTick)
+    qint64 m_paceStart = 0;         // the clock's tick count when the run started
+    qint64 m_paceTicks = 0;         // tick k is due k pacing intervals after the start
     QTimer m_watchTimer;            // time cells and time-outs of pending queries
     AppendingFile m_log;
     bool m_logFailureTold = false;

@@ -283,8 +283,11 @@ void ScriptedPeer::readTcp(Session& session)
 // sends back up.
 void ScriptedPeer::readTcpSlowly(Session& session)
 {
-    if (session.socket && session.reading)
-        arrive(session, session.socket->read(session.readLimit));
+    if (!session.socket || !session.reading)
+        return;
+    const QByteArray bytes = session.socket->read(session.readLimit);
+    arrive(session, bytes);
+    emit pacedRead(bytes.size());
 }
 
 // Bytes from the wire: through the TLS engine while it runs (a failed handshake leaves them as they are).

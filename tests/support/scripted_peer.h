@@ -55,7 +55,8 @@ public:
     ScriptedPeer& wait(int ms);              // pauses the script (bytes are still read and recorded)
     ScriptedPeer& stopReading();             // TCP: reads no more, so the client's sends back up
     // TCP: from now on takes at most bytes every everyMs; a script with this step also gets small kernel
-    // buffers, so the client's sends are paced by it.
+    // buffers, so the client's sends are paced by it. Each read emits pacedRead(), so a test can move its
+    // manual clock with the reads rather than with the wall clock.
     ScriptedPeer& readSlowly(int bytes, int everyMs);
     ScriptedPeer& close();                   // TCP: orderly close (FIN); ends the script
     ScriptedPeer& reset();                   // TCP: SO_LINGER 0 then close, the client sees a reset
@@ -83,6 +84,9 @@ public:
     bool tlsEstablished(int connection) const;   // that connection's TLS handshake completed
     QList<QByteArray> datagrams() const { return m_datagrams; }   // UDP: every datagram received
     QList<quint16> datagramPorts() const { return m_datagramPorts; }   // UDP: the source port of each
+
+signals:
+    void pacedRead(qsizetype bytes);         // readSlowly(): one paced read took bytes (0 when none had come)
 
 private:
     struct Step;

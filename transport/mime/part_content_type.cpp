@@ -17,8 +17,12 @@ QByteArray PartContentType::forFile(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"jpg" || suffix == u"jpeg")
         return "image/jpeg";
-    if (!m_table)
-        m_table = std::make_unique<TMimeManager>(programFolderPath() + QStringLiteral("mime.def"));
+    if (!m_table) {
+        // A shipped table is read where it is; without one, the built-in rows are written to the program folder.
+        const QString shipped = shippedFilePath(QStringLiteral("mime.def"));
+        m_table = std::make_unique<TMimeManager>(shipped.isEmpty() ? programFolderPath() + QStringLiteral("mime.def")
+                                                                   : shipped);
+    }
     const QString listed = m_table->ListedTypeForFile(path);
     if (!listed.isEmpty())
         return listed.toLatin1();

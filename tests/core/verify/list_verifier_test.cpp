@@ -54,24 +54,46 @@ protected:
         verifier.loadAddresses(source, 1, {});
     }
 
+    // The pace and the time-outs run on the test's clock. A run moves it one pacing interval at a time, each
+    // time once the query out has been answered, until the run ends: every tick then launches a query or ends
+    // the run, and no query waits long enough to time out. For lists whose every domain answers.
     bool run(bool resume = false)
     {
         const int before = finishedCount;
         verifier.start(resume, settings);
-        return waitUntil([&] { return finishedCount > before; });
+        while (finishedCount == before) {
+            const int started = verifier.queriesStarted();
+            clock.advance(pacingInterval(settings.connections));
+            if (!waitUntil([&] {
+                    return finishedCount > before
+                           || (verifier.queriesStarted() > started && verifier.queriesInFlight() == 0);
+                }))
+                return false;
+        }
+        return true;
     }
 
-    // Moves the clock one second at a time until the run ends, at most limit seconds.
-    bool runOnTheClock(bool resume = false, int limit = 10)
+    // Moves the clock to the next pacing tick and waits for the query it launches.
+    bool launchNext()
     {
-        const int before = finishedCount;
-        verifier.start(resume, settings);
-        for (int second = 0; second < limit && finishedCount == before; ++second) {
-            waitUntil([&] { return verifier.queriesInFlight() == 0 || finishedCount > before; }, 300);
-            clock.advance(1000);
-            pumpEvents(150);
-        }
-        return finishedCount > before;
+        const int started = verifier.queriesStarted();
+        clock.advance(pacingInterval(settings.connections));
+        return waitUntil([&] { return verifier.queriesStarted() > started; });
+    }
+
+    // Once the last query has ended, the next pacing tick ends the run.
+    bool endOnTheNextTick()
+    {
+        clock.advance(pacingInterval(settings.connections));
+        return waitUntil([&] { return !verifier.isRunning(); });
+    }
+
+    // Moves the clock over the next pacing tick, which launches nothing; it is taken at the event loop's
+    // first pass.
+    void passTick()
+    {
+        clock.advance(pacingInterval(settings.connections));
+        pumpEvents(50);
     }
 
     QStringList row(int r) const { return results.rowCells(r); }
@@ -217,7 +239,7 @@ TEST_F(ListVerifierTest, LostQueryIsSentAgainAndAnswered)
 {
     dns.set("lost.test", DnsTable::Kind::LostOnce);
     load({"a@lost.test"});
-    ASSERT_TRUE(run());   // the clock stands still: no time-out can end the row
+    ASSERT_TRUE(run());   // the clock waits for the answer: no time-out can end the row
     EXPECT_EQ(row(1), (QStringList{"a@lost.test", "lost.test", "Ok", "mx1.lost.test", "", "mx1.lost.test"}));
     EXPECT_EQ(results.rowStatus(1), StatusAvailable);
     EXPECT_EQ(dns.queriesFor("lost.test"), 1);
@@ -244,7 +266,13 @@ TEST_F(ListVerifierTest, SameDomainWhileTheFirstQueryIsPendingIsQueriedToo)
 {
     dns.set("twice.test", DnsTable::Kind::SilentOnce);
     load({"a@twice.test", "b@twice.test"});
-    ASSERT_TRUE(runOnTheClock());
+    verifier.start(false, settings);
+    ASSERT_TRUE(launchNext());   // its query goes unanswered
+    ASSERT_TRUE(launchNext());
+    ASSERT_TRUE(waitUntil([&] { return row(2)[2] == "Ok"; }));
+    clock.advance(4000);         // the first query times out
+    ASSERT_TRUE(waitUntil([&] { return row(1)[2] == "No Data"; }));
+    ASSERT_TRUE(endOnTheNextTick());
     EXPECT_EQ(dns.queriesFor("twice.test"), 2);
     EXPECT_EQ(row(1)[2], "No Data");
     EXPECT_EQ(row(2), (QStringList{"b@twice.test", "twice.test", "Ok", "mx1.twice.test", "", "mx1.twice.test"}));
@@ -256,6 +284,7 @@ TEST_F(ListVerifierTest, SilentServerCountsSecondsThenTimesOutAndLogs)
     ASSERT_TRUE(verifier.openLog(logPath));
     load({"quiet@silent.test"});
     verifier.start(false, settings);
+    ASSERT_TRUE(launchNext());
     ASSERT_TRUE(waitUntil([&] { return dns.queriesFor("silent.test") == 1; }));
     QStringList shown;
     for (int second = 1; second <= 4; ++second) {
@@ -266,7 +295,7 @@ TEST_F(ListVerifierTest, SilentServerCountsSecondsThenTimesOutAndLogs)
     EXPECT_EQ(shown, (QStringList{"1", "2", "3", " "}));
     EXPECT_EQ(row(1), (QStringList{"quiet@silent.test", "silent.test", "No Data", " ", " ", "TimeOut"}));
     EXPECT_EQ(results.rowStatus(1), StatusNoAnswer);
-    ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }));
+    ASSERT_TRUE(endOnTheNextTick());
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), "quiet@silent.test;TimeOut\r\n");
@@ -279,10 +308,12 @@ TEST_F(ListVerifierTest, AnswerBeforeTheTimeOutKeepsItsResult)
     dns.set("silent.test", DnsTable::Kind::Silent);
     load({"a@good.test", "b@silent.test"});
     verifier.start(false, settings);
+    ASSERT_TRUE(launchNext() && launchNext());
     // The silent domain's query must be out before the clock moves, or its time-out would count from after.
     ASSERT_TRUE(waitUntil([&] { return row(1)[2] == "Ok" && dns.queriesFor("silent.test") == 1; }));
     clock.advance(60'000);   // every pending query is now long overdue
-    ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return verifier.queriesInFlight() == 0; }));
+    ASSERT_TRUE(endOnTheNextTick());
     EXPECT_EQ(row(1)[2], "Ok");
     EXPECT_EQ(row(1)[5], "mx1.good.test , mx2.good.test");
     EXPECT_EQ(row(2)[2], "No Data");
@@ -301,9 +332,11 @@ TEST_F(ListVerifierTest, LogOnAFullDiskIsToldOnceAndTheRunGoesOn)
     load({"a@silent.test", "b@silent.test"});
     ScopedDiskFault disk({8, ENOSPC});
     verifier.start(false, settings);
+    ASSERT_TRUE(launchNext() && launchNext());
     ASSERT_TRUE(waitUntil([&] { return dns.queriesFor("silent.test") == 2; }));
     clock.advance(60'000);
-    ASSERT_TRUE(waitUntil([&] { return finishedCount == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return verifier.queriesInFlight() == 0; }));
+    ASSERT_TRUE(endOnTheNextTick());
     EXPECT_EQ(row(2)[2], "No Data");
     EXPECT_EQ(told, QStringList{logPath + ": No space left on device"});
     QFile log(logPath);
@@ -316,6 +349,8 @@ TEST_F(ListVerifierTest, ResumeVerifiesOnlyEmptyAndNoRowsAndKeepsTheCaches)
     dns.set("later.test", DnsTable::Kind::Silent);
     load({"a@good.test", "b@silent.test", "c@empty.test", "no-at-sign", "e@bad..test", "f@later.test"});
     verifier.start(false, settings);
+    for (int query = 0; query < 5; ++query)
+        ASSERT_TRUE(launchNext());
     ASSERT_TRUE(waitUntil([&] { return row(5)[2] == "Error" && row(3)[2] == "No" && row(1)[2] == "Ok"; }));
     ASSERT_TRUE(waitUntil([&] { return verifier.queriesInFlight() == 2; }));
     verifier.finish();                        // Stop: rows 2 and 6 were still waiting
@@ -354,9 +389,14 @@ TEST_F(ListVerifierTest, RowsFilledFromTheCacheAreNotFilledAgainWhileTheLastQuer
     settings.connections = 2;   // 500 ms apart
     load({"a@good.test", "b@silent.test", "c@good.test"});
     verifier.start(false, settings);
+    ASSERT_TRUE(launchNext());
+    ASSERT_TRUE(waitUntil([&] { return row(1)[2] == "Ok"; }));
+    ASSERT_TRUE(launchNext());
+    clock.advance(pacingInterval(settings.connections));   // row 3 from the cache
     ASSERT_TRUE(waitUntil([&] { return row(3)[2] == "Ok"; }));
     verifier.toggleState(3);    // the user marks the row while b@silent.test is still pending
-    pumpEvents(1200);           // two more pacing ticks
+    passTick();
+    passTick();
     EXPECT_EQ(row(3)[2], "No");
     EXPECT_EQ(verifier.queriesInFlight(), 1);
     verifier.finish();
@@ -366,6 +406,7 @@ TEST_F(ListVerifierTest, FinishDropsPendingQueriesAndEndsOnce)
 {
     load({"a@silent.test", "b@silent.test"});
     verifier.start(false, settings);
+    ASSERT_TRUE(launchNext() && launchNext());
     ASSERT_TRUE(waitUntil([&] { return verifier.queriesInFlight() == 2; }));
     verifier.finish();
     verifier.finish();
@@ -382,8 +423,10 @@ TEST_F(ListVerifierTest, NeverMoreQueriesInFlightThanConnections)
     settings.connections = 2;
     load({"a@silent.test", "b@silent.test", "c@silent.test", "d@good.test"});
     verifier.start(false, settings);
+    ASSERT_TRUE(launchNext() && launchNext());
     ASSERT_TRUE(waitUntil([&] { return verifier.queriesInFlight() == 2; }));
-    pumpEvents(1200);   // two more pacing ticks at 500 ms
+    passTick();
+    passTick();
     EXPECT_EQ(verifier.queriesInFlight(), 2);
     EXPECT_EQ(dns.queriesFor("silent.test"), 2);
     verifier.finish();

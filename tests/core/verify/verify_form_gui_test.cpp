@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -65,6 +66,8 @@ protected:
         Accounts.Add(std::move(account));
         ProjectIniInfo.NConnect = 0;
         list.setColumnCount(2);
+        QObject::connect(&pacer, &QTimer::timeout, [this] { movePace(); });
+        pacer.start(1);
     }
     void TearDown() override { Accounts.Clear(); }
 
@@ -81,7 +84,19 @@ protected:
         form->setDnsPort(QString::number(peer.port()));
         form->Opening();
         form->show();
+        shownForm = form.get();
         return form;
+    }
+
+    // The verifier paces its queries on the test's clock, which moves one pacing interval whenever every query
+    // out has been answered but those to silent.test, which never are: no answer is late, however the machine
+    // schedules the test.
+    void movePace()
+    {
+        if (!shownForm || !shownForm->verifier().isRunning())
+            return;
+        if (shownForm->verifier().queriesInFlight() <= dns.queriesFor("silent.test"))
+            clock.advance(pacingInterval(shownForm->NumConnect->text().toInt()));
     }
 
     bool completed() const
@@ -94,6 +109,8 @@ protected:
     DnsTable dns;
     ScriptedPeer peer{ScriptedPeer::Protocol::Udp};
     StringGrid list;
+    QPointer<TVerifyForm> shownForm;
+    QTimer pacer;
 };
 
 TEST_F(VerifyFormTest, OpeningTakesTheSettingsTheListAndEmptiesTheLog)

@@ -3,6 +3,7 @@
 
 #include "transport/smtp/smtp_relay.h"
 
+#include "platform/clock.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/test_certificates.h"
@@ -15,7 +16,6 @@
 #include "transport/net/async_socket.h"
 #include "transport/net/helo_name.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -363,17 +363,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The message text takes several time-outs to arrive, but the server never stops taking it: each batch the
-// socket accepts is activity, so the message is delivered, not reported as timed out.
+// socket accepts is activity, so the message is delivered, not reported as timed out. Time is the test's clock,
+// moved 5 ms by each of the server's paced reads of 32 KB (about 6 MB a second), so however the machine
+// schedules the two ends, the time-out sees the same pace. The kernel's buffers hold about 20 reads between two
+// sends of the client, 100 ms of the 500 ms time-out.
 TEST_F(SmtpRelayTest, MessageStillArrivingAfterTheTimeOutIsDelivered)
 {
-    constexpr int lineCount = 6000;
+    constexpr int lineCount = 12000;
     constexpr qint64 timeOutMs = 25 * 20;               // the fixture's TimeOut in shortened seconds
+    constexpr qint64 readMs = 5;
     const auto answer = [](const QByteArray& line) { return answerLine({}, line); };
+    ScopedManualClock clock;
+    QObject::connect(&smtp, &ScriptedPeer::pacedRead, [&clock](qsizetype) { clock.advance(readMs); });
     startDns();
     smtp.send("220 server ready\r\n");
     for (int i = 0; i < 4; ++i)                         // EHLO, MAIL FROM, RCPT TO, DATA
         smtp.expectLine().respond(answer);
-    smtp.readSlowly(32 * 1024, 10);                     // about 3 MB a second
+    smtp.readSlowly(32 * 1024, 2);                      // every 2 ms of wall time, only to finish soon
     for (int i = 0; i < lineCount + 50; ++i)            // header, body, ".", QUIT
         smtp.expectLine().respond(answer);
     ASSERT_TRUE(smtp.listen());
@@ -381,12 +387,11 @@ TEST_F(SmtpRelayTest, MessageStillArrivingAfterTheTimeOutIsDelivered)
     relay.setBody(QStringList(lineCount, QString(900, u'x')));
     setRecipients({"user@one.test"});
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    runToEnd(30000);
+    const qint64 start = clock.tickCount();
+    runToEnd(120000);
 
     EXPECT_EQ(resultOf(0), relayDelivered) << results[0].comment.toStdString();
-    EXPECT_GT(elapsed.elapsed(), 3 * timeOutMs) << "the message did not outlast the time-out";
+    EXPECT_GT(clock.tickCount() - start, 3 * timeOutMs) << "the message did not outlast the time-out";
     EXPECT_EQ(smtp.received(0).count(QByteArray(900, 'x') + "\r\n"), lineCount);
 }
 
