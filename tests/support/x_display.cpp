@@ -80,4 +80,15 @@ QString currentTestName()
     return QString::fromStdString(std::string(info->test_suite_name()) + "." + info->name());
 }
 
+void runThisTestOnXDisplay()
+{
+    const XDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << display.errorString().toStdString();
+    const ChildTestRun run = runTestOnXDisplay(display, currentTestName());
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
 }  // namespace sorvanta::test

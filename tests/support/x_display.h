@@ -39,5 +39,9 @@ ChildTestRun runTestOnXDisplay(const XDisplay& display, const QString& test);
 bool runningOnXDisplay();
 // The full name of the running test, for runTestOnXDisplay.
 QString currentTestName();
+// In the parent: starts a display, runs the current test again on it and expects it to pass there (or skips
+// when no display can be had). The test returns after it:
+//     if (!runningOnXDisplay()) { runThisTestOnXDisplay(); return; }
+void runThisTestOnXDisplay();
 
 }  // namespace sorvanta::test

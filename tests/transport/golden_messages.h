@@ -23,6 +23,26 @@ struct GoldenMessage {
     bool utf8Fallback = false;
 };
 
+// The readers of a golden run, one for every charset case of a name: ASCII, Latin-1, Cyrillic, Polish, CJK and
+// emoji, then ASCII again. Their mail domains alternate between the two given, so a relay run has two domains.
+struct GoldenReader {
+    QString address;
+    QString name;
+};
+
+inline QList<GoldenReader> goldenReaders(const QString& domain, const QString& otherDomain)
+{
+    return {
+        {"ann@" + domain, QStringLiteral("Ann Lee")},
+        {"juergen@" + domain, QStringLiteral("J\u00fcrgen M\u00fcller")},
+        {"moskva@" + otherDomain, QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430")},
+        {"lodz@" + otherDomain, QStringLiteral("\u0141\u00f3d\u017a")},
+        {"tokyo@" + domain, QStringLiteral("\u65e5\u672c\u8a9e")},
+        {"fan@" + otherDomain, QStringLiteral("\U0001F600 Fan")},
+        {"bob@" + domain, QStringLiteral("Bob")},
+    };
+}
+
 inline QByteArray goldenText(const QList<GoldenMessage>& messages)
 {
     QByteArray text;

@@ -92,13 +92,7 @@ protected:
 TEST_P(ProjectEditorPasteTest, PastesTheOtherProgramsTextOrNothing)
 {
     if (!sorvanta::test::runningOnXDisplay()) {
-        const sorvanta::test::XDisplay display;
-        if (!display.isRunning())
-            GTEST_SKIP() << display.errorString().toStdString();
-        const auto run = sorvanta::test::runTestOnXDisplay(display, sorvanta::test::currentTestName());
-        EXPECT_FALSE(run.crashed) << run.output.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        sorvanta::test::runThisTestOnXDisplay();
         return;
     }
     TNewMod2MessageForm* editor = openProject();

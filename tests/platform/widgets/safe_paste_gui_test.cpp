@@ -83,13 +83,7 @@ class SafePasteOnXTest : public ::testing::TestWithParam<PasteCase> {};
 TEST_P(SafePasteOnXTest, PastesTheOwnersTextOrNothing)
 {
     if (!sorvanta::test::runningOnXDisplay()) {
-        const sorvanta::test::XDisplay display;
-        if (!display.isRunning())
-            GTEST_SKIP() << display.errorString().toStdString();
-        const auto run = sorvanta::test::runTestOnXDisplay(display, sorvanta::test::currentTestName());
-        EXPECT_FALSE(run.crashed) << run.output.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        sorvanta::test::runThisTestOnXDisplay();
         return;
     }
     SafePaste::install();

@@ -21,22 +21,12 @@ using sorvanta::test::GoldenMessage;
 using sorvanta::test::patternBytes;
 using sorvanta::test::writeTestFile;
 
-struct Reader {
-    const char* address;
-    QString name;
-};
+using Reader = sorvanta::test::GoldenReader;
 
 const QList<Reader>& readers()
 {
-    static const QList<Reader> list{
-        {"ann@example.test", QStringLiteral("Ann Lee")},
-        {"juergen@example.test", QStringLiteral("J\u00fcrgen M\u00fcller")},
-        {"moskva@example.test", QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430")},
-        {"lodz@example.test", QStringLiteral("\u0141\u00f3d\u017a")},
-        {"tokyo@example.test", QStringLiteral("\u65e5\u672c\u8a9e")},
-        {"fan@example.test", QStringLiteral("\U0001F600 Fan")},
-        {"bob@example.test", QStringLiteral("Bob")},
-    };
+    static const QList<Reader> list =
+        sorvanta::test::goldenReaders(QStringLiteral("example.test"), QStringLiteral("example.test"));
     return list;
 }
 
@@ -87,7 +77,7 @@ protected:
         ExternalMessage m;
         m.FROM_Name = c.fromName;
         m.FROM_Address = "shop@example.test";
-        m.ListTo = {QString::fromLatin1(reader.address) + u'|' + reader.name};
+        m.ListTo = {reader.address + u'|' + reader.name};
         m.Subject = merged(c.subject, reader);
         m.Headers = {"Date: Wed, 15 Jul 2026 10:04:05 +0000", "Reply-To: Shop <shop@example.test>",
                      "Organization: " + QString(c.fromName).remove(u'"'), "X-Mailer: Quarvel",

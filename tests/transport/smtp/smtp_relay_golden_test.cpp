@@ -65,22 +65,11 @@ QByteArray answerLine(bool eightBitMime, const QByteArray& line)
     return {};
 }
 
-struct Reader {
-    const char* address;
-    QString name;
-};
+using Reader = sorvanta::test::GoldenReader;
 
 const QList<Reader>& readers()
 {
-    static const QList<Reader> list{
-        {"ann@one.test", QStringLiteral("Ann Lee")},
-        {"juergen@one.test", QStringLiteral("J\u00fcrgen M\u00fcller")},
-        {"moskva@two.test", QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430")},
-        {"lodz@two.test", QStringLiteral("\u0141\u00f3d\u017a")},
-        {"tokyo@one.test", QStringLiteral("\u65e5\u672c\u8a9e")},
-        {"fan@two.test", QStringLiteral("\U0001F600 Fan")},
-        {"bob@one.test", QStringLiteral("Bob")},
-    };
+    static const QList<Reader> list = sorvanta::test::goldenReaders(QStringLiteral("one.test"), QStringLiteral("two.test"));
     return list;
 }
 
@@ -212,7 +201,7 @@ TEST_P(RelayRunTest, MessagesStayByteForByteTheSame)
         perRecipientTexts(c);
     StringList recipients;
     for (qsizetype i = 0; i < readers().size(); ++i)
-        recipients.add(QString::fromLatin1(readers()[i].address), int(i) + 1);
+        recipients.add(readers()[i].address, int(i) + 1);
     relay.setRecipients(recipients);
     int delivered = 0;
     bool finished = false;
