@@ -6,6 +6,7 @@
 
 #include "platform/regular_file.h"
 #include "transport/mime/base64.h"
+#include "transport/mime/mailbox_list.h"
 #include "transport/mime/message_charset.h"
 #include "transport/mime/uuencode.h"
 
@@ -191,7 +192,66 @@ QByteArray EncodeHeaderText(const QString& text, TMimeChar charset, THdrCoding c
     return words;
 }
 
-// Blanks at the end of a header line end up in the decoded value, and filters count them.
+namespace {
+
+QByteArrayView firstLine(const QByteArray& text)
+{
+    const qsizetype fold = text.indexOf("\r\n");
+    return fold < 0 ? QByteArrayView(text) : QByteArrayView(text).first(fold);
+}
+
+qsizetype lastLineLength(const QByteArray& text, qsizetype firstLineUsed)
+{
+    const qsizetype fold = text.lastIndexOf("\r\n");
+    return fold < 0 ? firstLineUsed + text.size() : text.size() - fold - 2;
+}
+
+// One mailbox with its display name encoded where it is not plain; nothing when the address cannot go as
+// it stands.
+std::optional<QByteArray> encodeMailbox(const Mailbox& mailbox, TMimeChar charset, THdrCoding coding,
+                                        qsizetype firstLineUsed)
+{
+    if (!isPlainHeaderText(mailbox.address))
+        return std::nullopt;
+    const QByteArray address = mailbox.address.toLatin1();
+    if (mailbox.name.isEmpty())
+        return address;
+    const QByteArray name = isPlainHeaderText(mailbox.name)
+                                ? mailbox.name.toLatin1()
+                                : EncodeHeaderText(unquotedName(mailbox.name), charset, coding, firstLineUsed);
+    return name + ' ' + address;
+}
+
+// The value of an address field with only the display names encoded; a mailbox that would pass the line's
+// 76 characters goes on a folded line. Nothing when the value is no list of mailboxes or an address holds
+// characters outside plain ASCII: it is encoded as text then.
+std::optional<QByteArray> encodeMailboxList(const QString& value, TMimeChar charset, THdrCoding coding,
+                                            qsizetype firstLineUsed)
+{
+    const std::optional<QList<Mailbox>> mailboxes = parseMailboxList(value);
+    if (!mailboxes)
+        return std::nullopt;
+    QByteArray list;
+    for (qsizetype i = 0; i < mailboxes->size(); ++i) {
+        const qsizetype used = i == 0 ? firstLineUsed : lastLineLength(list, firstLineUsed) + 2;
+        std::optional<QByteArray> encoded = encodeMailbox(mailboxes->at(i), charset, coding, used);
+        if (!encoded)
+            return std::nullopt;
+        if (i > 0 && used + firstLine(*encoded).size() > kMaxHeaderLine) {
+            list += ",\r\n ";
+            encoded = encodeMailbox(mailboxes->at(i), charset, coding, 1);
+        } else if (i > 0) {
+            list += ", ";
+        }
+        list += *encoded;
+    }
+    return list;
+}
+
+}  // namespace
+
+// Blanks at the end of a header line end up in the decoded value, and filters count them. In address fields
+// only the display names are encoded.
 QByteArray EncodeHeaderLine(const QString& text, TMimeChar charset, THdrCoding coding)
 {
     if (isPlainHeaderText(text)) {                       // every part of it goes as it is
@@ -205,6 +265,11 @@ QByteArray EncodeHeaderLine(const QString& text, TMimeChar charset, THdrCoding c
     while (line.endsWith(u' ') || line.endsWith(u'\t'))
         line.chop(1);
     const qsizetype cut = line.indexOf(QStringLiteral(": "));
+    if (cut > 0 && isAddressField(QStringView(line).first(cut))) {
+        if (const std::optional<QByteArray> list = encodeMailboxList(line.mid(cut + 2, kMaxHeaderValue), charset,
+                                                                     coding, cut + 2))
+            return line.first(cut + 2).toLatin1() + *list;
+    }
     QByteArray encoded = cut < 0 ? EncodeHeaderWord(line, charset, coding)
                                  : EncodeHeaderWord(line.left(cut + 2), charset, coding)
                                        + EncodeHeaderText(line.mid(cut + 2, kMaxHeaderValue), charset, coding, cut + 2);

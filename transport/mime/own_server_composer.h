@@ -70,7 +70,8 @@ QByteArray EncodeHeaderWord(const QString& text, TMimeChar charset, THdrCoding c
 // characters on folded lines ("\r\n ").
 QByteArray EncodeHeaderText(const QString& text, TMimeChar charset, THdrCoding coding, qsizetype firstLineUsed = 0);
 // "Name: value" with the value (at most 999 characters) as header text, without blanks at its end; a
-// line without ": " is returned unchanged.
+// line without ": " is returned unchanged. In a field of mailboxes (mailbox_list.h) only the display
+// names are encoded.
 QByteArray EncodeHeaderLine(const QString& line, TMimeChar charset, THdrCoding coding);
 // "----------" and twelve random values 0..254 in upper-case hexadecimal.
 QByteArray MakeBoundary(QRandomGenerator& random);

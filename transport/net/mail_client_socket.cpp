@@ -4,6 +4,8 @@
 
 #include "platform/winsock_error.h"
 
+#include <QMetaMethod>
+
 namespace {
 
 constexpr int WM_MAILCLIENT_DONE = WM_USER + 2;
@@ -13,10 +15,16 @@ constexpr int WM_MAILCLIENT_DONE = WM_USER + 2;
 MailClientSocket::MailClientSocket(const ProgressInfo& info, QObject* parent) : TStarSocket(parent), m_info(info)
 {
     m_replyTimer.setSingleShot(true);
-    connect(&m_replyTimer, &QTimer::timeout, this, &MailClientSocket::replyTimedOut);
+    connect(&m_replyTimer, &QTimer::timeout, this, &MailClientSocket::replyTimerFired);
 }
 
 MailClientSocket::~MailClientSocket() = default;
+
+bool MailClientSocket::mailInfoWanted() const
+{
+    static const QMetaMethod mailInfo = QMetaMethod::fromSignal(&MailClientSocket::OnMailInfo);
+    return isSignalConnected(mailInfo);
+}
 
 bool MailClientSocket::beginRun()
 {
@@ -103,8 +111,30 @@ bool MailClientSocket::socketFailed()
 
 void MailClientSocket::awaitReply()
 {
-    if (TimeoutReply > 0 && m_busy && !m_cancelled)
-        m_replyTimer.start(TimeoutReply * countdownStepLength());
+    if (TimeoutReply <= 0 || !m_busy || m_cancelled)
+        return;
+    const std::chrono::milliseconds bound = TimeoutReply * countdownStepLength();
+    m_replyDeadline.setRemainingTime(bound);
+    if (!m_replyTimer.isActive() || m_replyTimerDue > m_replyDeadline)
+        startReplyTimer(bound);
+}
+
+void MailClientSocket::startReplyTimer(std::chrono::milliseconds interval)
+{
+    m_replyTimer.start(interval);
+    m_replyTimerDue.setRemainingTime(interval);
+}
+
+void MailClientSocket::replyTimerFired()
+{
+    if (m_replyDeadline.isForever())
+        return;                         // the wait ended before its bound
+    if (!m_replyDeadline.hasExpired()) {
+        startReplyTimer(std::chrono::ceil<std::chrono::milliseconds>(m_replyDeadline.remainingTimeAsDuration()));
+        return;
+    }
+    stopReplyWait();
+    replyTimedOut();
 }
 
 // A server that says nothing, or stops taking the message, would otherwise hold the run until the user

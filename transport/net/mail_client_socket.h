@@ -8,8 +8,11 @@
 #include "transport/net/send_mail_errors.h"
 #include "transport/net/timer_socket.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTimer>
+
+#include <chrono>
 
 class MailClientSocket : public TStarSocket {
     Q_OBJECT
@@ -48,6 +51,8 @@ protected:
     MailClientSocket(const ProgressInfo& info, QObject* parent);
 
     bool busy() const { return m_busy; }
+    // True when something is connected to OnMailInfo: texts built only for it can be left unbuilt.
+    bool mailInfoWanted() const;
     bool cancelled() const { return m_cancelled; }
 
     // Starts a run; false, after the busy info, when one is going on (it is left alone).
@@ -66,7 +71,7 @@ protected:
     bool socketFailed();
     // (Re)starts the bound on the wait for the server: after each command and each block of the message.
     void awaitReply();
-    void stopReplyWait() { m_replyTimer.stop(); }
+    void stopReplyWait() { m_replyDeadline = QDeadlineTimer(QDeadlineTimer::Forever); }
     // True when credentials may be sent now; else, with RequireTls on a connection in clear, reports error
     // 20 (the server no longer offers a secure connection) and cancels the run.
     bool credentialsMayGo();
@@ -90,10 +95,16 @@ protected:
     void onMessage(const WindowMessage& message) override;
 
 private:
+    void startReplyTimer(std::chrono::milliseconds interval);
+    void replyTimerFired();
     void replyTimedOut();
 
     ProgressInfo m_info;
+    // The wait for the server moves its deadline with every command; the timer is started again only when it
+    // would fire too late, and when it fires early it waits on for the rest.
     QTimer m_replyTimer;
+    QDeadlineTimer m_replyDeadline{QDeadlineTimer::Forever};   // the end of the wait; Forever: none
+    QDeadlineTimer m_replyTimerDue{QDeadlineTimer::Forever};   // when m_replyTimer fires
     bool m_busy = false;
     bool m_cancelled = false;
     quint64 m_run = 0;                  // number of the current run; the end message carries it

@@ -37,6 +37,17 @@ std::optional<quint32> dottedAddress(const QString& text)
     return ntohl(address.s_addr);
 }
 
+// Where the CR LF that ends the line starting at start stands; -1 when it has not arrived. The LF is looked
+// for first: a reply holds one, while a search for the pair would test every byte.
+qsizetype lineEnd(const QByteArray& buffer, qsizetype start)
+{
+    for (qsizetype lf = buffer.indexOf('\n', start); lf >= 0; lf = buffer.indexOf('\n', lf + 1)) {
+        if (lf > start && buffer[lf - 1] == '\r')
+            return lf - 1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 TStarSocket::TStarSocket(QObject* parent)
@@ -273,7 +284,7 @@ bool TStarSocket::handOnLines(const std::function<bool(const QByteArray& line)>&
     qsizetype start = 0;
     const auto handedOn = qScopeGuard([this] { m_handedOn = 0; });
     for (;;) {
-        qsizetype end = m_receiveBuffer.indexOf("\r\n", start);
+        qsizetype end = lineEnd(m_receiveBuffer, start);
         qsizetype next = end + 2;
         if ((end < 0 ? m_receiveBuffer.size() : end) - start > kMaxLine)
             end = next = start + kMaxLine;

@@ -49,16 +49,25 @@ constexpr int kQuitReplyBoundMs = 5000;
 constexpr qsizetype kQuotedReply = 512;
 
 // "address|name" -> address (the whole item when it has no bar).
-QString addressOfItem(const QString& item)
+QStringView addressOfItem(const QString& item)
 {
     const qsizetype bar = item.indexOf(u'|');
-    return bar < 0 ? item : item.left(bar);
+    return bar < 0 ? QStringView(item) : QStringView(item).first(bar);
 }
 
 QString nameOfItem(const QString& item)
 {
     const qsizetype bar = item.indexOf(u'|');
     return bar < 0 ? QString() : item.mid(bar + 1);
+}
+
+// "MAIL FROM:<address>" or "RCPT TO:<address>", with room for the line end sendLine adds.
+QByteArray addressCommand(QByteArrayView verb, const QString& address)
+{
+    const QByteArray utf8 = address.toUtf8();
+    QByteArray command;
+    command.reserve(verb.size() + utf8.size() + 3);
+    return command.append(verb).append(utf8).append('>');
 }
 
 }  // namespace
@@ -172,7 +181,7 @@ void SendMail::takeFirstRecipient()
     for (QStringList* list : {&ListTo, &Listcc, &ListBcc}) {
         if (list->isEmpty())
             continue;
-        TO_Address = addressOfItem(list->at(0));
+        TO_Address = addressOfItem(list->at(0)).toString();
         TO_Name = nameOfItem(list->at(0));
         m_toTakenFromList = true;
         return;
@@ -182,14 +191,15 @@ void SendMail::takeFirstRecipient()
 // The first address of the run that may not go into a command or header; a null text when all may.
 QString SendMail::unsafeAddress() const
 {
-    QStringList addresses{FROM_Address, TO_Address};
-    for (const QStringList* list : {&ListTo, &Listcc, &ListBcc}) {
-        for (const QString& item : *list)
-            addresses << addressOfItem(item);
+    for (const QString* address : {&FROM_Address, &TO_Address}) {
+        if (!isCommandSafeAddress(*address))
+            return *address;
     }
-    for (const QString& address : addresses) {
-        if (!isCommandSafeAddress(address))
-            return address;
+    for (const QStringList* list : {&ListTo, &Listcc, &ListBcc}) {
+        for (const QString& item : *list) {
+            if (const QStringView address = addressOfItem(item); !isCommandSafeAddress(address))
+                return address.toString();
+        }
     }
     return QString();
 }
@@ -318,7 +328,7 @@ void SendMail::onDisconnect()
 
 void SendMail::dialogueStep(const QByteArray& line)
 {
-    emit OnMailInfo(1, QString::fromUtf8(line));
+    dialogueInfo(1, line);
     if (cancelled() || m_state == State::QuitSent || m_state == State::Failed)
         return;                         // the reply to QUIT is not examined: the message is accepted
     if (m_state == State::EndOfDataSent)
@@ -584,7 +594,7 @@ void SendMail::sendMailFrom()
 {
     m_authenticating = false;
     setState(State::FirstRcptDue);
-    sendCommand("MAIL FROM:<" + FROM_Address.toUtf8() + '>', {250});
+    sendCommand(addressCommand("MAIL FROM:<", FROM_Address), {250});
 }
 
 void SendMail::sendFirstRecipient()
@@ -595,13 +605,13 @@ void SendMail::sendFirstRecipient()
     bool firstUsed = !m_insertedTo.isEmpty() || m_toTakenFromList;
     for (const QStringList* list : {&ListTo, &Listcc, &ListBcc}) {
         for (int i = firstUsed && !list->isEmpty() ? 1 : 0; i < list->count(); ++i)
-            m_recipients.push_back(addressOfItem(list->at(i)));
+            m_recipients.push_back(addressOfItem(list->at(i)).toString());
         if (!list->isEmpty())
             firstUsed = false;
     }
     m_nextRecipient = 1;
     setState(State::FurtherRcpt);
-    if (sendCommand("RCPT TO:<" + TO_Address.toUtf8() + '>', {250, 251}))
+    if (sendCommand(addressCommand("RCPT TO:<", TO_Address), {250, 251}))
         emit OnMailInfo(9, TO_Address);
 }
 
@@ -613,13 +623,13 @@ void SendMail::sendNextRecipient()
         return;
     }
     const QString address = m_recipients[m_nextRecipient++];
-    if (sendCommand("RCPT TO:<" + address.toUtf8() + '>', {250, 251}))
+    if (sendCommand(addressCommand("RCPT TO:<", address), {250, 251}))
         emit OnMailInfo(9, address);
 }
 
 void SendMail::messageAccepted(const QByteArray& line)
 {
-    emit OnMailInfo(4, QString::fromUtf8(line));
+    dialogueInfo(4, line);
     m_messageAccepted = true;
     if (KeepConnectionOpen) {
         setState(State::KeptOpen);
@@ -631,28 +641,30 @@ void SendMail::messageAccepted(const QByteArray& line)
     sendCommand("QUIT", {});            // bounded all the same: a server that never closes ends quietly
 }
 
-bool SendMail::sendCommand(const QByteArray& line, std::initializer_list<int> expected)
+bool SendMail::sendCommand(QByteArray line, std::initializer_list<int> expected)
 {
     Q_ASSERT(expected.size() <= m_expected.size());
     m_expected.fill(0);
     std::copy(expected.begin(), expected.end(), m_expected.begin());
     awaitReply();
-    return sendLine(line);
+    return sendLine(std::move(line));
 }
 
 // Writes a command and CR LF; OnMailInfo(2) first. A CR or LF inside an address or greeting text would
 // smuggle in a further command, so the command ends there.
-bool SendMail::sendLine(const QByteArray& line)
+bool SendMail::sendLine(QByteArray line)
 {
-    qsizetype end = line.size();
-    for (const char lineBreak : {'\r', '\n'}) {
-        const qsizetype at = line.indexOf(lineBreak);
-        if (at >= 0 && at < end)
-            end = at;
-    }
-    const QByteArray text = line.left(end) + "\r\n";
-    emit OnMailInfo(2, QString::fromUtf8(text));
-    return !cancelled() && writeAndCheck(text);
+    line.truncate(std::find_if(line.cbegin(), line.cend(), [](char c) { return c == '\r' || c == '\n'; })
+                  - line.cbegin());
+    line.append("\r\n");
+    dialogueInfo(2, line);
+    return !cancelled() && writeAndCheck(line);
+}
+
+void SendMail::dialogueInfo(int info, QByteArrayView text)
+{
+    if (mailInfoWanted())
+        emit OnMailInfo(info, QString::fromUtf8(text));
 }
 
 ExternalMessage SendMail::composerInput() const
@@ -712,9 +724,9 @@ void SendMail::sendMessage()
         m_spokeDuringData = true;
         return;
     }
-    emit OnMailInfo(2, QString::fromUtf8(block));
+    dialogueInfo(2, block);
     static const QByteArray endOfData = ".\r\n";
-    emit OnMailInfo(2, QString::fromLatin1(endOfData));
+    dialogueInfo(2, endOfData);
     block += endOfData;
     m_expected = {250, 0};
     awaitReply();
@@ -724,7 +736,7 @@ void SendMail::sendMessage()
 
 bool SendMail::sendData(const QByteArray& block)
 {
-    emit OnMailInfo(2, QString::fromUtf8(block));
+    dialogueInfo(2, block);
     awaitReply();                       // the server is taking the message: the wait starts again
     return !cancelled() && writeAndCheck(block);
 }

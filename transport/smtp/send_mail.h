@@ -179,8 +179,10 @@ private:
 
     ExternalMessage composerInput() const;
     // Sends a command whose reply must carry one of the expected codes (none: the reply is not examined).
-    bool sendCommand(const QByteArray& line, std::initializer_list<int> expected);
-    bool sendLine(const QByteArray& line);
+    bool sendCommand(QByteArray line, std::initializer_list<int> expected);
+    bool sendLine(QByteArray line);
+    // OnMailInfo with a text of the dialogue, converted only when someone listens.
+    void dialogueInfo(int info, QByteArrayView text);
     bool writeAndCheck(const QByteArray& bytes);
     void setState(State state) { m_state = state; }
 

@@ -540,6 +540,72 @@ TEST(ComposerTest, HeaderBlock)
         "Content-Type: text/plain; charset=\"ISO-8859-1\"\r\n\r\n")) << stream.toStdString();
 }
 
+// An extra address header with a name outside ASCII: only the display name becomes encoded words, the
+// address stays as it is, so a reader still finds it (an encoded word may not stand in an address).
+// Headers that hold no addresses keep their single encoded word.
+struct AddressHeaderCase {
+    const char* name;
+    QString header;
+    THdrCoding coding;
+    QByteArray line;                                    // as written
+    QStringList replyTo;                                // "display name|address" as Python reads them;
+                                                        // none: the field is not read back
+};
+
+void PrintTo(const AddressHeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AddressHeaderTest : public ::testing::TestWithParam<AddressHeaderCase> {};
+
+TEST_P(AddressHeaderTest, EncodesOnlyTheDisplayNames)
+{
+    const AddressHeaderCase& c = GetParam();
+    ExternalMessage message = basicMessage();
+    message.HdrCoding = c.coding;
+    message.Headers = {"Date: Mon, 1 Jan 2024 10:00:00 +0000", c.header};
+    message.MailText = {"x"};
+    const QByteArray stream = compose(message);
+    const qsizetype start = stream.indexOf("\r\n" + c.line.left(c.line.indexOf(':') + 1)) + 2;
+    ASSERT_GE(start, 2) << stream.toStdString();
+    qsizetype end = start;
+    while ((end = stream.indexOf("\r\n", end) + 2) < stream.size() && (stream[end] == ' ' || stream[end] == '\t')) {
+    }
+    EXPECT_EQ(stream.mid(start, end - 2 - start).toStdString(), c.line.toStdString());
+    EXPECT_FALSE(stream.contains("\r\nBcc:"));
+    if (c.replyTo.isEmpty())
+        return;
+    const QJsonObject view = pythonStrictView(unstuffedData(stream));
+    QStringList replyTo;
+    for (const QJsonValue pair : view["reply_to"].toArray())
+        replyTo << pair[0].toString() + u'|' + pair[1].toString();
+    EXPECT_EQ(replyTo.join(u'/').toStdString(), c.replyTo.join(u'/').toStdString());
+    EXPECT_TRUE(view["reply_to_defects"].toArray().isEmpty()) << QJsonDocument(view).toJson().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AddressHeaderTest, ::testing::Values(
+    AddressHeaderCase{"quoted_name", "Reply-To: \"J\u00fcrgen\" <j@example.org>", THdrCoding::hcQuotedPrn,
+                      "Reply-To: =?ISO-8859-1?Q?J=FCrgen?= <j@example.org>", {"J\u00fcrgen|j@example.org"}},
+    AddressHeaderCase{"bare_name", "Reply-To: J\u00fcrgen <j@example.org>", THdrCoding::hcQuotedPrn,
+                      "Reply-To: =?ISO-8859-1?Q?J=FCrgen?= <j@example.org>", {"J\u00fcrgen|j@example.org"}},
+    AddressHeaderCase{"base64_words", "reply-to: J\u00fcrgen <j@example.org>", THdrCoding::hcBase64,
+                      "reply-to: =?ISO-8859-1?B?SvxyZ2Vu?= <j@example.org>", {"J\u00fcrgen|j@example.org"}},
+    AddressHeaderCase{"two_mailboxes",
+                      "Reply-To: \"M\u00fcller, J\u00fcrgen\" <j@example.org>, Ann <a@example.org>, <b@example.org>",
+                      THdrCoding::hcQuotedPrn,
+                      "Reply-To: =?ISO-8859-1?Q?M=FCller=2C_J=FCrgen?= <j@example.org>,\r\n Ann <a@example.org>,"
+                      " <b@example.org>",
+                      {"M\u00fcller, J\u00fcrgen|j@example.org", "Ann|a@example.org", "|b@example.org"}},
+    // A line break in the address may not start a header line of its own: the whole value is encoded as text.
+    AddressHeaderCase{"line_break_in_address", "Reply-To: J\u00fcrgen <j@example.org\r\nBcc: x@example.org>",
+                      THdrCoding::hcQuotedPrn,
+                      "Reply-To: =?ISO-8859-1?Q?J=FCrgen_=3Cj=40example=2Eorg=0D=0ABcc=3A_x=40exa?=\r\n"
+                      " =?ISO-8859-1?Q?mple=2Eorg=3E?=", {}},
+    AddressHeaderCase{"other_field_unchanged", "X-Note: J\u00fcrgen <j@example.org>", THdrCoding::hcQuotedPrn,
+                      "X-Note: =?ISO-8859-1?Q?J=FCrgen_=3Cj=40example=2Eorg=3E?=", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ComposerTest, BoundaryShape)
 {
     QRandomGenerator random(7);

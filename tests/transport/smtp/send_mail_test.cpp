@@ -638,6 +638,31 @@ TEST_F(SendMailTest, QuitEndsTheKeptConnection)
     }
 }
 
+// The bound on a reply is taken from the run that waits: a shorter one set between two messages on a kept
+// connection ends the second message's wait in time, although the first run's wait was much longer.
+TEST_F(SendMailTest, ShorterReplyBoundHoldsForTheNextMessage)
+{
+    mail.KeepConnectionOpen = true;
+    mail.setCountdownStep(std::chrono::milliseconds(10));
+    mail.TimeoutReply = 60000;                          // ten minutes
+    const QByteArray data = composed();
+    ScriptedPeer peer;
+    peer.send("220 mx\r\n").expectLine().send("250 hello\r\n");
+    acceptMessage(peer, 1, data);
+    peer.expectLine();                                  // the second MAIL FROM goes unanswered
+    ASSERT_TRUE(peer.listen());
+    start(peer);
+    ASSERT_TRUE(waitDone());
+    ASSERT_TRUE(errors.empty());
+    mail.TimeoutReply = 10;                             // a tenth of a second
+    mail.TO_Address = "first@example.test";
+    mail.setAction(TMailAction::Send_Mail);
+    ASSERT_TRUE(waitDone(2));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, 8);
+    EXPECT_FALSE(mail.MessageAccepted());
+}
+
 struct KeptEndCase {
     const char* name;
     std::function<void(ScriptedPeer&)> endMailFrom;   // what the server does to the second MAIL FROM

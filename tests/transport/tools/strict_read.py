@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads one delivered message from stdin (as stored by the MTA) with Python's email package under
 policy strict, which raises on every defect, and prints as JSON its decoded headers, the Date as a moment,
-its MIME tree, the "type" of every multipart/related part and, for every leaf part, its type, file name,
+the Reply-To mailboxes as [display name, address] pairs with the defects of that field, its MIME tree, the
+"type" of every multipart/related part and, for every leaf part, its type, file name,
 charset, decoded text (text parts) or payload in hex (other parts). A defect ends it with exit code 1."""
 import email
 import email.policy
@@ -33,6 +34,7 @@ for part in message.walk():
         leaf["payload"] = part.get_payload(decode=True).hex()
     leaves.append(leaf)
 
+reply_to = message["Reply-To"]
 date = message["Date"]
 print(json.dumps({
     "from": str(message["From"]),
@@ -41,6 +43,8 @@ print(json.dumps({
     "date": str(date),
     "moment": date.datetime.isoformat() if date.datetime else "",
     "message_id": str(message["Message-ID"]),
+    "reply_to": [[a.display_name, a.addr_spec] for a in reply_to.addresses] if reply_to else [],
+    "reply_to_defects": [str(d) for d in reply_to.defects] if reply_to else [],
     "tree": tree(message),
     "related_types": related_types,
     "leaves": leaves,
