@@ -18,8 +18,8 @@ QString withSlash(QString folder)
     return folder;
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the specification ignores relative ones),
-// else its default below the home folder.
+// An XDG base folder: the variable when it holds an absolute path (the XDG base directory rules ignore
+// relative ones), else its default below the home folder.
 QString xdgBaseFolder(const char* variable, const QString& belowHome)
 {
     const QString named = qEnvironmentVariable(variable);
