@@ -3,12 +3,12 @@
 #include "dbase/paged_file.h"
 
 #include "dbase/dbf_error.h"
+#include "platform/regular_file.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,15 +27,13 @@ void TPagedFile::open(const QString& fileName, TPagedFileMode mode)
         return;
     if (!QFileInfo(fileName).isFile())
         throw EDbfError(QString::fromLatin1(dbftext::FileNotFound).arg(fileName));
-    // Without blocking: a FIFO put in the file's place after the check above must not hang the open.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A FIFO put in the file's place after the check above must not hang the open.
+    QString reason;
+    const int fd = openRegularFileDescriptor(fileName, &reason);
     if (fd < 0)
-        throw EDbfError(QString::fromLatin1(dbftext::CannotReadFile).arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EDbfError(QString::fromLatin1(dbftext::CannotReadFile).arg(fileName, reason));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw EDbfError(QString::fromLatin1(dbftext::FileNotFound).arg(fileName));
-    }
+    ::fstat(fd, &info);
     m_fd = fd;
     m_fileName = fileName;
     m_mode = mode;

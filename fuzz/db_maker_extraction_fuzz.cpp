@@ -13,6 +13,7 @@
 #include "lists/db_maker/db_maker_piece_modes.h"
 #include "lists/db_maker/db_maker_table.h"
 #include "lists/db_maker/db_maker_table_pieces.h"
+#include "tests/lists/db_maker/piece_mode_runs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,41 +40,18 @@ DbMakerSettings settingsFor(uint8_t choice)
     return settings;
 }
 
-struct PieceRun {
-    QList<QStringList> rows;
-    int rowsCut = 0;
-};
+using sorvanta::test::PieceRun;
 
 // Table mode over bytes read maxRead at a time.
 PieceRun tableRows(QByteArrayView bytes, int number, qsizetype maxRead, qsizetype holdLimit = DbMakerRecordHoldLimit)
 {
-    MemoryByteSource source(bytes, maxRead);
-    SlidingBuffer buffer(maxRead, true);
-    buffer.reset(&source);
-    PieceRun run;
-    const PieceModeRowSink sink = [&](const QStringList& row) {
-        if (!row.isEmpty())   // a row without a value
-            run.rows << row;
-        return true;
-    };
-    run.rowsCut = tableRowsInPieces(buffer, number, sink, holdLimit).rowsCut;
-    return run;
+    return sorvanta::test::tableInPieces(bytes, number, {maxRead, maxRead}, holdLimit);
 }
 
 PieceRun delimitedRows(QByteArrayView bytes, DelimitedRule rule, qsizetype maxRead,
                        qsizetype holdLimit = DbMakerRecordHoldLimit)
 {
-    MemoryByteSource source(bytes, maxRead);
-    SlidingBuffer buffer(maxRead, false);
-    buffer.reset(&source);
-    PieceRun run;
-    const PieceModeRowSink sink = [&](const QStringList& row) {
-        if (!row.isEmpty())   // a row without a value
-            run.rows << row;
-        return true;
-    };
-    run.rowsCut = delimitedRowsInPieces(buffer, ';', rule, sink, holdLimit).rowsCut;
-    return run;
+    return sorvanta::test::delimitedInPieces(bytes, rule, {maxRead, maxRead}, holdLimit);
 }
 
 // Past a small hold limit the rows are those of the whole text when nothing was cut; a cut row gives at most

@@ -27,7 +27,32 @@ QString notReadableReason(const struct stat& info)
     return S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) : notRegularFileReason();
 }
 
-// The descriptor of the regular file at path opened for reading and blocking again, or -1 with *error set.
+// Reads what fd holds, up to maximumSize bytes and one more, which tells a file beyond the bound; the errno of a
+// failed read.
+int readUpTo(int fd, qint64 maximumSize, QByteArray& bytes)
+{
+    char block[kReadBlock];
+    for (;;) {
+        const qint64 left = maximumSize - bytes.size();
+        if (left < 0)
+            return 0;
+        const qint64 wanted = left < kReadBlock ? left + 1 : kReadBlock;
+        const ssize_t count = ::read(fd, block, size_t(wanted));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count < 0 ? errno : 0;
+        bytes.append(block, count);
+    }
+}
+
+}  // namespace
+
+QString notRegularFileReason()
+{
+    return QStringLiteral("not a regular file (a device, a named pipe or a socket)");
+}
+
 int openRegularFileDescriptor(const QString& path, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -53,32 +78,6 @@ int openRegularFileDescriptor(const QString& path, QString* error)
         return -1;
     }
     return fd;
-}
-
-// Reads what fd holds, up to maximumSize bytes and one more, which tells a file beyond the bound; the errno of a
-// failed read.
-int readUpTo(int fd, qint64 maximumSize, QByteArray& bytes)
-{
-    char block[kReadBlock];
-    for (;;) {
-        const qint64 left = maximumSize - bytes.size();
-        if (left < 0)
-            return 0;
-        const qint64 wanted = left < kReadBlock ? left + 1 : kReadBlock;
-        const ssize_t count = ::read(fd, block, size_t(wanted));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? errno : 0;
-        bytes.append(block, count);
-    }
-}
-
-}  // namespace
-
-QString notRegularFileReason()
-{
-    return QStringLiteral("not a regular file (a device, a named pipe or a socket)");
 }
 
 bool openRegularFile(QFile& file, QString* error)

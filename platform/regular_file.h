@@ -16,6 +16,10 @@
 // "not a regular file (a device, a named pipe or a socket)": the reason of every reader and of the writer.
 QString notRegularFileReason();
 
+// The descriptor of the regular file at path, opened for reading (close-on-exec, blocking again), or -1 with
+// *error set to the system's reason or notRegularFileReason(). For readers that keep their own descriptor.
+int openRegularFileDescriptor(const QString& path, QString* error = nullptr);
+
 // Opens file (by its fileName()) for reading; false, with *error set to the system's reason or
 // notRegularFileReason(), when it is missing, unreadable or not a regular file. The open file reads through the
 // checked descriptor, so its fileName() answers empty from then on: callers name the file themselves.

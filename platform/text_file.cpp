@@ -169,6 +169,20 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// One line as the files are written: UTF-8 and CR LF. A first line that starts with a byte-order mark gets one
+// more, since reading back drops one mark.
+void appendLine(QByteArray& bytes, const QString& line, bool first)
+{
+    if (first && line.startsWith(QChar(0xFEFF)))
+        bytes.append("\xEF\xBB\xBF");
+    bytes.append(line.toUtf8());
+    bytes.append("\r\n", 2);
+}
+
+}  // namespace
+
 QByteArray encodeLines(const QStringList& lines)
 {
     QByteArray bytes;
@@ -176,12 +190,8 @@ QByteArray encodeLines(const QStringList& lines)
     for (const QString& line : lines)
         size += line.size() + 2;
     bytes.reserve(size + 3);
-    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
-        bytes.append("\xEF\xBB\xBF");
-    for (const QString& line : lines) {
-        bytes.append(line.toUtf8());
-        bytes.append("\r\n", 2);
-    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        appendLine(bytes, lines[i], i == 0);
     return bytes;
 }
 
@@ -209,11 +219,8 @@ bool writeTextLineStream(const QString& path, const TextLineSource& next, QStrin
         const std::optional<QString> line = next();
         if (!line)
             break;
-        if (first && line->startsWith(QChar(0xFEFF)))   // as encodeLines: reading back drops one mark
-            batch.append("\xEF\xBB\xBF");
+        appendLine(batch, *line, first);
         first = false;
-        batch.append(line->toUtf8());
-        batch.append("\r\n", 2);
         if (batch.size() >= batchBytes) {
             written = file.write(batch) == batch.size();
             batch.clear();   // keeps its capacity

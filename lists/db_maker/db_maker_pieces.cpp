@@ -2,6 +2,8 @@
 
 #include "lists/db_maker/db_maker_pieces.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,14 +17,11 @@
 bool FileByteSource::open(const std::filesystem::path& path)
 {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openRegularFileDescriptor(QFile::decodeName(path.c_str()));
     if (fd < 0)
         return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    ::fstat(fd, &info);
     m_fd = fd;
     m_position = 0;
     m_size = qint64(info.st_size);

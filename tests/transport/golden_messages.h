@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <string>
@@ -41,6 +42,20 @@ inline QList<GoldenReader> goldenReaders(const QString& domain, const QString& o
         {"fan@" + otherDomain, QStringLiteral("\U0001F600 Fan")},
         {"bob@" + domain, QStringLiteral("Bob")},
     };
+}
+
+// A text of a golden run for one reader: "{name}" stands for the reader's name.
+inline QString mergedForReader(const QString& text, const GoldenReader& reader)
+{
+    return QString(text).replace(QStringLiteral("{name}"), reader.name);
+}
+
+inline QStringList mergedForReader(const QStringList& lines, const GoldenReader& reader)
+{
+    QStringList result;
+    for (const QString& line : lines)
+        result << mergedForReader(line, reader);
+    return result;
 }
 
 inline QByteArray goldenText(const QList<GoldenMessage>& messages)

@@ -7,6 +7,7 @@
 #include "lists/db_maker/db_maker_table.h"
 #include "lists/db_maker/db_maker_table_pieces.h"
 #include "platform/text_file.h"
+#include "tests/lists/db_maker/piece_mode_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,48 +15,12 @@
 
 namespace {
 
-struct PieceSizes {
-    qsizetype maxRead;
-    qsizetype pieceSize;
-};
+using sorvanta::test::delimitedInPieces;
+using sorvanta::test::PieceRun;
+using sorvanta::test::PieceSizes;
+using sorvanta::test::tableInPieces;
+
 constexpr PieceSizes pieceSizes[] = {{1, 1}, {2, 3}, {5, 4}, {7, 16}, {64, 8}, {1 << 20, 1 << 20}};
-
-struct PieceRun {
-    QList<QStringList> rows;
-    int rowsCut = 0;
-};
-
-PieceRun tableInPieces(const QByteArray& text, int number, PieceSizes sizes,
-                       qsizetype holdLimit = DbMakerRecordHoldLimit)
-{
-    MemoryByteSource source(text, sizes.maxRead);
-    SlidingBuffer buffer(sizes.pieceSize, true);
-    buffer.reset(&source);
-    PieceRun run;
-    const PieceModeRowSink sink = [&](const QStringList& row) {
-        if (!row.isEmpty())   // a row without a value
-            run.rows << row;
-        return true;
-    };
-    run.rowsCut = tableRowsInPieces(buffer, number, sink, holdLimit).rowsCut;
-    return run;
-}
-
-PieceRun delimitedInPieces(const QByteArray& text, DelimitedRule rule, PieceSizes sizes,
-                           qsizetype holdLimit = DbMakerRecordHoldLimit)
-{
-    MemoryByteSource source(text, sizes.maxRead);
-    SlidingBuffer buffer(sizes.pieceSize, false);
-    buffer.reset(&source);
-    PieceRun run;
-    const PieceModeRowSink sink = [&](const QStringList& row) {
-        if (!row.isEmpty())   // a row without a value
-            run.rows << row;
-        return true;
-    };
-    run.rowsCut = delimitedRowsInPieces(buffer, ';', rule, sink, holdLimit).rowsCut;
-    return run;
-}
 
 // The rows of the whole text at once, as the engine read it before it read files in pieces.
 QList<QStringList> delimitedWhole(const QByteArray& text, DelimitedRule rule)

@@ -46,18 +46,7 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-QString merged(const QString& text, const Reader& reader)
-{
-    return QString(text).replace(QStringLiteral("{name}"), reader.name);
-}
-
-QStringList merged(const QStringList& lines, const Reader& reader)
-{
-    QStringList result;
-    for (const QString& line : lines)
-        result << merged(line, reader);
-    return result;
-}
+using sorvanta::test::mergedForReader;
 
 class OwnServerRunTest : public ::testing::TestWithParam<RunCase> {
 protected:
@@ -78,18 +67,18 @@ protected:
         m.FROM_Name = c.fromName;
         m.FROM_Address = "shop@example.test";
         m.ListTo = {reader.address + u'|' + reader.name};
-        m.Subject = merged(c.subject, reader);
+        m.Subject = mergedForReader(c.subject, reader);
         m.Headers = {"Date: Wed, 15 Jul 2026 10:04:05 +0000", "Reply-To: Shop <shop@example.test>",
                      "Organization: " + QString(c.fromName).remove(u'"'), "X-Mailer: Quarvel",
                      QStringLiteral("Message-Id: <20260715100405.%1.1A2B.23w9r9A@example.test>").arg(number)};
-        m.MailText = merged(c.text, reader);
+        m.MailText = mergedForReader(c.text, reader);
         m.Charset = c.charset;
         m.MimeChar = c.mimeChar;
         m.HdrCoding = c.coding;
         m.TypeContent = (c.parts & Html) ? TTypeContent::tcHtml : TTypeContent::tcPlain;
         m.Content_Type = (c.parts & Html) ? "text/html" : "text/plain";
         if (c.parts & Html)
-            m.HtmlText = merged(c.html, reader);
+            m.HtmlText = mergedForReader(c.html, reader);
         if (c.parts & Pictures) {
             m.HtmlFiles = {jpeg, png};
             m.HtmlCids = {"photo.jpg@1A2B", "logo.png@1A2B"};

@@ -88,18 +88,7 @@ struct RelayRunCase {
 
 void PrintTo(const RelayRunCase& c, std::ostream* out) { *out << c.name; }
 
-QString merged(const QString& text, const Reader& reader)
-{
-    return QString(text).replace(QStringLiteral("{name}"), reader.name);
-}
-
-QStringList merged(const QStringList& lines, const Reader& reader)
-{
-    QStringList result;
-    for (const QString& line : lines)
-        result << merged(line, reader);
-    return result;
-}
+using sorvanta::test::mergedForReader;
 
 // The message of each "DATA" of a session as it went on the wire (dot-stuffed), without the "." line.
 QList<QByteArray> wireMessages(const QByteArray& session)
@@ -151,9 +140,9 @@ protected:
                                       QStringList& cids) {
             const Reader& reader = readers()[index];
             headerTo = reader.name + " <" + reader.address + ">";
-            subject = merged(c.subject, reader);
-            mml = merged(c.body, reader);
-            htm = merged(c.html, reader);
+            subject = mergedForReader(c.subject, reader);
+            mml = mergedForReader(c.body, reader);
+            htm = mergedForReader(c.html, reader);
             if (!c.html.isEmpty()) {
                 files = {jpeg, png};
                 cids = {"photo.jpg@1A2B", "logo.png@1A2B"};
